@@ -1,0 +1,626 @@
+// Tests of the persistent key-value store: kind rules, persistence, hostile texts, damaged files,
+// failing commits and a kill-the-writer crash check.
+// Depends on engine/prefs, engine/platform/log, SQLite (to lock and inspect the file from outside)
+// and POSIX fork/pipe/kill.
+#include "engine/prefs/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zv_prefs_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        dir_ = (fs::path(root_) / "data").string();
+        logMark_ = engine::Log::lines().size();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    std::string file() const { return (fs::path(dir_) / "prefs.sqlite").string(); }
+
+    // Error lines logged since the test started (or since the last call to markLog()).
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        const auto& lines = engine::Log::lines();
+        for (std::size_t i = logMark_; i < lines.size(); ++i)
+            if (lines[i].level == engine::LogLevel::Error) out.push_back(lines[i].text);
+        return out;
+    }
+    void markLog() { logMark_ = engine::Log::lines().size(); }
+
+    std::vector<fs::path> damagedFiles() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("prefs.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos)
+                out.push_back(e.path());
+        }
+        return out;
+    }
+
+    std::string root_;
+    std::string dir_;
+    std::size_t logMark_ = 0;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+    for (const auto& line : lines) {
+        bool all = true;
+        for (const auto& part : parts) all = all && line.find(part) != std::string::npos;
+        if (all) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(PrefsTest, PrefsKindsDefaultsAndKindRules) {
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_TRUE(p.isOpen());
+    EXPECT_EQ(p.path(), file());
+    EXPECT_FALSE(p.dirty());
+
+    // Absent key: the caller's default, no kind.
+    EXPECT_EQ(p.getInt("Coins"), 0);
+    EXPECT_EQ(p.getInt("Coins", 3), 3);
+    EXPECT_EQ(p.getString("ComeFrom"), "");
+    EXPECT_EQ(p.getString("ComeFrom", "x"), "x");
+    EXPECT_FALSE(p.hasKey("Coins"));
+
+    // An int read as text and a text read as int give the default.
+    p.setInt("Coins", 250);
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.getInt("Coins", 7), 250);
+    EXPECT_EQ(p.getString("Coins", "none"), "none");
+    EXPECT_TRUE(p.hasKey("Coins"));
+    EXPECT_TRUE(p.hasInt("Coins"));
+    EXPECT_FALSE(p.hasString("Coins"));
+
+    // Writing the other kind replaces the value under that key.
+    p.setString("Coins", "true");
+    EXPECT_EQ(p.getInt("Coins", -1), -1);
+    EXPECT_EQ(p.getString("Coins"), "true");
+    EXPECT_FALSE(p.hasInt("Coins"));
+    EXPECT_TRUE(p.hasString("Coins"));
+    p.setInt("Coins", 5);
+    EXPECT_EQ(p.getString("Coins", "gone"), "gone");
+    EXPECT_EQ(p.getInt("Coins"), 5);
+
+    // An empty text is a value, not absence; the empty key is a key.
+    p.setString("Music", "");
+    EXPECT_TRUE(p.hasString("Music"));
+    EXPECT_EQ(p.getString("Music", "On"), "");
+    p.setInt("", 42);
+    EXPECT_EQ(p.getInt(""), 42);
+
+    // 32-bit limits.
+    p.setInt("min", INT_MIN);
+    p.setInt("max", INT_MAX);
+    EXPECT_EQ(p.getInt("min"), INT_MIN);
+    EXPECT_EQ(p.getInt("max"), INT_MAX);
+
+    EXPECT_EQ(p.keys(), (std::vector<std::string>{"", "Coins", "Music", "max", "min"}));
+
+    // Deleting an absent key changes nothing; deleting a present one hides it at once.
+    p.commit();
+    EXPECT_FALSE(p.dirty());
+    std::uint64_t commits = p.commitCount();
+    p.deleteKey("never-written");
+    EXPECT_FALSE(p.dirty());
+    p.commit();
+    EXPECT_EQ(p.commitCount(), commits) << "a commit with nothing changed must not write";
+    p.deleteKey("Coins");
+    EXPECT_FALSE(p.hasKey("Coins"));
+    EXPECT_EQ(p.getInt("Coins", 9), 9);
+    p.setInt("Coins", 1);  // written again in the same frame
+    EXPECT_EQ(p.getInt("Coins"), 1);
+    p.commit();
+    EXPECT_EQ(p.commitCount(), commits + 1);
+
+    // Writing back the saved value is not a change; writing the same digits as text is.
+    p.setInt("Coins", 1);
+    p.setString("Music", "");
+    EXPECT_FALSE(p.dirty());
+    p.setString("Coins", "1");
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.getInt("Coins", -1), -1);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(PrefsTest, PrefsPersistenceValuesSurviveCloseAndOpen) {
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        p.setInt("Coins", 1200);
+        p.setInt("Level", -3);
+        p.setString("ComeFrom", "Com");
+        p.setString("Music", "");
+        p.setInt("", 7);
+        p.setInt("Vehicle", 4);
+        p.setString("Vehicle", "changed kind");  // the last kind written is the one kept
+        p.commit();
+        p.setInt("Controls", 2);  // left for the destructor's commit
+    }
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 1200);
+    EXPECT_EQ(p.getInt("Level"), -3);
+    EXPECT_EQ(p.getString("ComeFrom"), "Com");
+    EXPECT_TRUE(p.hasString("Music"));
+    EXPECT_EQ(p.getInt(""), 7);
+    EXPECT_EQ(p.getString("Vehicle"), "changed kind");
+    EXPECT_FALSE(p.hasInt("Vehicle"));
+    EXPECT_EQ(p.getInt("Controls"), 2);
+    EXPECT_EQ(p.keys(), (std::vector<std::string>{"", "Coins", "ComeFrom", "Controls", "Level", "Music", "Vehicle"}));
+
+    // close() then open() on the same object reloads from disk.
+    p.setInt("Coins", 1);
+    p.close();
+    EXPECT_FALSE(p.isOpen());
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 1);
+
+    // The file runs in WAL mode as set up.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA journal_mode", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(PrefsTest, PrefsPersistenceDeleteKeyAndDeleteAllAreSaved) {
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        p.setInt("a", 1);
+        p.setString("b", "two");
+        p.setInt("c", 3);
+        p.commit();
+        p.deleteKey("b");
+        p.setInt("d", 4);
+        p.deleteKey("d");  // written and deleted within one frame
+    }
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        EXPECT_EQ(p.keys(), (std::vector<std::string>{"a", "c"}));
+        p.deleteAll();
+        EXPECT_TRUE(p.keys().empty());
+        EXPECT_TRUE(p.dirty());
+        p.setString("after", "wipe");  // same frame as deleteAll: kept
+    }
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.keys(), (std::vector<std::string>{"after"}));
+    EXPECT_EQ(p.getString("after"), "wipe");
+}
+
+TEST_F(PrefsTest, PrefsPersistenceManyChangesInOneCommit) {
+    // Enough rows that the commit writes them in several grouped statements plus a remainder.
+    constexpr int kKeys = 1000;
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        for (int i = 0; i < kKeys; ++i) {
+            if (i % 3 == 0)
+                p.setString("k" + std::to_string(i), "text " + std::to_string(i));
+            else
+                p.setInt("k" + std::to_string(i), i * 7);
+        }
+        p.commit();
+        EXPECT_EQ(p.commitCount(), 1u);
+        for (int i = 0; i < kKeys; i += 5) p.deleteKey("k" + std::to_string(i));
+        for (int i = 1; i < kKeys; i += 5) p.setString("k" + std::to_string(i), "now text");
+    }
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.keys().size(), static_cast<std::size_t>(kKeys - kKeys / 5));
+    for (int i = 0; i < kKeys; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if (i % 5 == 0)
+            EXPECT_FALSE(p.hasKey(key)) << key;
+        else if (i % 5 == 1)
+            EXPECT_EQ(p.getString(key), "now text") << key;
+        else if (i % 3 == 0)
+            EXPECT_EQ(p.getString(key), "text " + std::to_string(i)) << key;
+        else
+            EXPECT_EQ(p.getInt(key), i * 7) << key;
+    }
+}
+
+TEST_F(PrefsTest, PrefsPersistenceHostileKeysAndValuesRoundTrip) {
+    const std::vector<std::string> texts = {
+        "'",
+        "''",
+        "\"",
+        "'; DROP TABLE prefs; --",
+        "Robert'); DELETE FROM prefs WHERE ('1'='1",
+        "x' OR '1'='1",
+        "?1 ?2 :name @p $v",
+        "%s%n%d\\0\\",
+        "line\nbreak\ttab\r",
+        "Zevrandø — ünïcödé ✓ 日本語 🏍️",
+        "SELECT * FROM sqlite_schema",
+        std::string(100000, 'q') + "'",
+    };
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            p.setString(texts[i], texts[(i + 1) % texts.size()]);
+            p.setInt("int:" + texts[i], static_cast<int>(i) - 5);
+            p.setString("value" + std::to_string(i), texts[i]);
+        }
+    }
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.keys().size(), texts.size() * 3);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].substr(0, 60));
+        EXPECT_EQ(p.getString(texts[i]), texts[(i + 1) % texts.size()]);
+        EXPECT_EQ(p.getInt("int:" + texts[i], 99), static_cast<int>(i) - 5);
+        EXPECT_EQ(p.getString("value" + std::to_string(i)), texts[i]);
+    }
+    p.deleteKey("'; DROP TABLE prefs; --");
+    p.close();
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_FALSE(p.hasKey("'; DROP TABLE prefs; --"));
+    EXPECT_EQ(p.keys().size(), texts.size() * 3 - 1);
+    EXPECT_TRUE(errors().empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;  // part of the logged reason
+};
+
+std::string makeRealStoreBytes(const fs::path& dir) {
+    {
+        engine::Prefs p;
+        if (!p.open(dir.string())) return {};
+        for (int i = 0; i < 400; ++i) p.setString("key" + std::to_string(i), std::string(300, char('a' + i % 26)));
+    }
+    std::string bytes = readFile(dir / "prefs.sqlite");
+    fs::remove_all(dir);
+    return bytes;
+}
+
+void makeSqlite(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.string().c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefsDamage : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PrefsDamage, FileIsSetAsideAndAFreshStoreWorks) {
+    const DamageCase& c = GetParam();
+    fs::create_directories(dir_);
+    c.make(file());
+    const bool wasDir = fs::is_directory(file());
+    const std::string before = wasDir ? std::string() : readFile(file());
+    markLog();
+
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_TRUE(p.isOpen());
+    EXPECT_TRUE(p.keys().empty());
+
+    std::vector<fs::path> aside = damagedFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::is_directory(aside[0]), wasDir);
+    if (!wasDir) {
+        EXPECT_TRUE(readFile(aside[0]) == before) << "the damaged file is kept as it was";
+    }
+    EXPECT_TRUE(contains(errors(), {file(), c.reason, aside[0].filename().string()}))
+        << "expected an error naming the file, the reason \"" << c.reason << "\" and the new name";
+
+    p.setInt("Coins", 10);
+    p.setString("ComeFrom", "Menu");
+    p.close();
+    markLog();
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 10);
+    EXPECT_EQ(p.getString("ComeFrom"), "Menu");
+    EXPECT_TRUE(errors().empty()) << "the fresh store opens cleanly";
+    EXPECT_EQ(damagedFiles().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsDamage,
+    ::testing::Values(
+        DamageCase{"GarbageBytes",
+                   [](const fs::path& f) {
+                       std::string junk;
+                       std::mt19937 rng(7);
+                       for (int i = 0; i < 8192; ++i) junk.push_back(static_cast<char>(rng() & 0xff));
+                       writeFile(f, junk);
+                   },
+                   "not a database"},
+        DamageCase{"TruncatedStore",
+                   [](const fs::path& f) {
+                       std::string bytes = makeRealStoreBytes(f.parent_path() / "src");
+                       ASSERT_GT(bytes.size(), 20000u);
+                       writeFile(f, bytes.substr(0, bytes.size() / 2));
+                   },
+                   "malformed"},
+        DamageCase{"EmptyFile", [](const fs::path& f) { writeFile(f, ""); }, "empty file"},
+        DamageCase{"DirectoryInItsPlace",
+                   [](const fs::path& f) {
+                       fs::create_directories(f / "inner");
+                       writeFile(f / "inner" / "x", "kept");
+                   },
+                   "a directory is in its place"},
+        DamageCase{"ForeignDatabase",
+                   [](const fs::path& f) { makeSqlite(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); },
+                   "wrong schema"},
+        DamageCase{"AlteredSchema",
+                   [](const fs::path& f) {
+                       std::string bytes = makeRealStoreBytes(f.parent_path() / "src");
+                       writeFile(f, bytes);
+                       makeSqlite(f, "CREATE TRIGGER spy AFTER INSERT ON prefs BEGIN SELECT 1; END;");
+                   },
+                   "wrong schema"}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, PrefsDamageNameIsMadeUniqueWhenTaken) {
+    fs::create_directories(dir_);
+    // Take the plain names for this second and the next two so the store must add "-n".
+    auto now = std::chrono::system_clock::now();
+    for (int s = 0; s < 3; ++s) {
+        std::time_t t = std::chrono::system_clock::to_time_t(now + std::chrono::seconds(s));
+        std::tm local{};
+        localtime_r(&t, &local);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+        writeFile(file() + ".damaged-" + buf, "older");
+    }
+    writeFile(file(), "not a database at all, just text that is long enough to look like a header");
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    int suffixed = 0;
+    for (const auto& f : damagedFiles()) {
+        std::string name = f.filename().string();
+        if (name.size() > 2 && name.substr(name.size() - 2) == "-1") {
+            ++suffixed;
+            EXPECT_EQ(readFile(f).substr(0, 14), "not a database");
+        } else {
+            EXPECT_EQ(readFile(f), "older");
+        }
+    }
+    EXPECT_EQ(suffixed, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failing commits
+
+TEST_F(PrefsTest, PrefsCommitFailureWhileLockedKeepsChangesPending) {
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    p.setInt("Coins", 1);
+    p.commit();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    markLog();
+
+    p.setInt("Coins", 2);
+    p.setString("ComeFrom", "Com");
+    const std::uint64_t commits = p.commitCount();
+    p.commit();
+    p.commit();  // the fault lasts: retried, not logged again
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.commitCount(), commits);
+    EXPECT_EQ(p.getInt("Coins"), 2) << "reads still see the pending write";
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_TRUE(contains(errors(), {"could not save", file(), "locked"}));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    p.commit();
+    EXPECT_FALSE(p.dirty());
+    EXPECT_EQ(p.commitCount(), commits + 1);
+
+    p.close();
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 2);
+    EXPECT_EQ(p.getString("ComeFrom"), "Com");
+}
+
+TEST_F(PrefsTest, PrefsCommitFailureRemovedFileIsMadeAgainWithEverything) {
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    p.setInt("Coins", 300);
+    p.setString("IsLevelUnlock2OfMode1", "true");
+    p.commit();
+    fs::remove_all(dir_);  // the user cleared the data folder while the game runs
+    markLog();
+
+    p.setInt("Level", 2);
+    p.commit();
+    EXPECT_FALSE(p.dirty());
+    EXPECT_TRUE(contains(errors(), {file(), "removed"}));
+    ASSERT_TRUE(fs::exists(file()));
+
+    engine::Prefs q;
+    ASSERT_TRUE(q.open(dir_));  // a second connection to the same file
+    EXPECT_EQ(q.getInt("Coins"), 300) << "values committed before the removal are written again";
+    EXPECT_EQ(q.getString("IsLevelUnlock2OfMode1"), "true");
+    EXPECT_EQ(q.getInt("Level"), 2);
+}
+
+TEST_F(PrefsTest, PrefsCommitFailureUnwritableFolderRetriesUntilItWorks) {
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    p.setInt("Coins", 5);
+    p.commit();
+    fs::remove_all(dir_);
+    writeFile(dir_, "a file where the data folder was");
+    markLog();
+
+    p.setInt("Coins", 6);
+    p.commit();
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.getInt("Coins"), 6);
+    EXPECT_TRUE(contains(errors(), {"could not save", file()}));
+
+    fs::remove(dir_);
+    p.commit();
+    EXPECT_FALSE(p.dirty());
+    p.close();
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 6);
+}
+
+TEST_F(PrefsTest, PrefsMemoryOnlyWhenNoStoreCanBeMade) {
+    const std::string blocker = (fs::path(root_) / "blocker").string();
+    writeFile(blocker, "x");
+    engine::Prefs p;
+    EXPECT_FALSE(p.open(blocker + "/sub"));
+    EXPECT_FALSE(p.isOpen());
+    EXPECT_TRUE(contains(errors(), {"memory only", "blocker"}));
+
+    p.setInt("Coins", 5);
+    p.setString("ComeFrom", "Menu");
+    p.commit();
+    EXPECT_EQ(p.getInt("Coins"), 5);
+    EXPECT_TRUE(p.dirty()) << "nothing reached a disk";
+
+    // Changes made without a store go into the next store opened.
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 5);
+    p.close();
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getInt("Coins"), 5);
+    EXPECT_EQ(p.getString("ComeFrom"), "Menu");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crash safety: a writer killed at random moments never leaves a torn frame or a damaged file.
+
+constexpr int kBatchKeys = 100;  // more than one grouped statement per commit
+
+[[noreturn]] void crashChild(const std::string& dir, int reportFd) {
+    engine::Prefs p;
+    if (!p.open(dir)) _exit(3);
+    int frame = p.getInt("frame");
+    for (;;) {
+        ++frame;
+        for (int i = 0; i < kBatchKeys; ++i) p.setInt("batch" + std::to_string(i), frame);
+        // A long text spreads each frame over several pages and brings checkpoints round often.
+        p.setString("blob", std::string(3000, static_cast<char>('a' + frame % 26)) + std::to_string(frame));
+        p.setInt("frame", frame);
+        const std::uint64_t before = p.commitCount();
+        p.commit();
+        if (p.commitCount() != before + 1) _exit(4);
+        if (write(reportFd, &frame, sizeof frame) != static_cast<ssize_t>(sizeof frame)) _exit(5);
+    }
+}
+
+TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
+    constexpr int kRounds = 40;
+    const unsigned seed = 20240611u;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+    int lastKnown = 0;  // the frame the store held after the previous round
+    int roundsWithProgress = 0;
+    int killedBeforeReport = 0;
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            crashChild(dir_, fds[1]);
+        }
+        close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with code " << WEXITSTATUS(status);
+
+        int reported = lastKnown;
+        int value = 0;
+        while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) reported = value;
+        close(fds[0]);
+
+        markLog();
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        ASSERT_TRUE(errors().empty()) << errors().front();
+        const int frame = p.getInt("frame");
+        EXPECT_TRUE(frame == reported || frame == reported + 1)
+            << "store holds frame " << frame << ", last reported commit " << reported;
+        for (int i = 0; i < kBatchKeys; ++i)
+            ASSERT_EQ(p.getInt("batch" + std::to_string(i)), frame) << "torn frame at batch" << i;
+        if (frame > 0) {
+            ASSERT_EQ(p.getString("blob"), std::string(3000, static_cast<char>('a' + frame % 26)) + std::to_string(frame));
+        }
+        if (frame > lastKnown) ++roundsWithProgress;
+        if (frame == reported + 1) ++killedBeforeReport;
+        lastKnown = frame;
+    }
+    std::printf("crash check: %d frames committed over %d kills, %d kills between commit and report\n", lastKnown,
+                kRounds, killedBeforeReport);
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_GE(roundsWithProgress, kRounds / 2) << "the writer should commit in most rounds";
+    EXPECT_GT(lastKnown, kRounds) << "too few frames to prove anything";
+}
+
+}  // namespace
