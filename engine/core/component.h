@@ -116,7 +116,7 @@ void setHookMask(Component* c) {
 
 namespace detail {
 template <class T>
-Component* createComponent() {
+T* createComponent() {
     T* c = new T();
     setHookMask<T>(c);
     return c;

@@ -176,6 +176,13 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
     return nullptr;
 }
 
+const QueryInfo* TypeInfo::findQuery(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const QueryInfo& q : t->queries)
+            if (q.name == n) return &q;
+    return nullptr;
+}
+
 bool TypeInfo::isA(const TypeInfo* other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == other) return true;

@@ -124,17 +124,25 @@ struct OpInfo {
     std::function<void(Component* self, const OpArg& arg)> call;
 };
 
+// A question a component answers by name (a member function taking nothing, returning a value).
+struct QueryInfo {
+    std::string name;
+    std::function<Value(Component* self)> ask;
+};
+
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    std::vector<QueryInfo> queries;
     std::function<Component*()> create;                      // null for abstract types
     std::function<Component*(const Component&)> clone;
 
     const FieldInfo* findField(std::string_view n) const;  // own, then bases
     const OpInfo* findOp(std::string_view n) const;
+    const QueryInfo* findQuery(std::string_view n) const;
     bool isA(const TypeInfo* other) const;
     template <class F>
     void forEachField(F&& f) const {
@@ -330,6 +338,22 @@ public:
             Arg v{};
             if (detail::convertArg(n, a, v)) fn(v);
         });
+        return *this;
+    }
+    // A query: `bool IsConnected()` and the like, answered as a Value.
+    template <class R>
+    TypeBuilder& query(std::string name, R (T::*fn)()) {
+        info_.queries.push_back(QueryInfo{std::move(name), [fn](Component* c) -> Value {
+            if constexpr (std::is_same_v<R, double>) return static_cast<float>((static_cast<T*>(c)->*fn)());
+            else return Value((static_cast<T*>(c)->*fn)());
+        }});
+        return *this;
+    }
+    template <class R>
+    TypeBuilder& query(std::string name, R (T::*fn)() const) {
+        info_.queries.push_back(QueryInfo{std::move(name), [fn](Component* c) -> Value {
+            return Value((static_cast<const T*>(c)->*fn)());
+        }});
         return *this;
     }
     // An operation with its own argument handling (several arguments packed in one text, etc.).

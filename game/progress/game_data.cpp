@@ -1,0 +1,183 @@
+// Progress keys and their encodings. Composite keys are prefix + number + infix + mode, with no
+// separators; best scores use the "OffMode" infix (two f), which stored files rely on.
+#include "game/progress/game_data.h"
+
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "engine/platform/log.h"
+#include "engine/time/time.h"
+
+namespace game {
+
+namespace {
+bool gTouched = false;
+
+engine::Prefs* store() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? &e->prefs() : nullptr;
+}
+
+std::vector<std::string> splitArgs(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ' ' || c == ',') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+bool toInt(const std::string& s, int& v) {
+    engine::OpArg a = engine::OpArg::of(s);
+    return a.toInt(v);
+}
+}  // namespace
+
+int prefInt(std::string_view key, int def) {
+    engine::Prefs* p = store();
+    return p ? p->getInt(key, def) : def;
+}
+std::string prefText(std::string_view key, std::string_view def) {
+    engine::Prefs* p = store();
+    return p ? p->getString(key, def) : std::string(def);
+}
+void setPrefInt(std::string_view key, int value) {
+    if (engine::Prefs* p = store()) p->setInt(key, value);
+}
+void setPrefText(std::string_view key, std::string_view value) {
+    if (engine::Prefs* p = store()) p->setString(key, value);
+}
+bool hasPref(std::string_view key) {
+    engine::Prefs* p = store();
+    return p && p->hasKey(key);
+}
+
+void GameData::touch() {
+    if (gTouched) return;
+    gTouched = true;
+    startTime = engine::Time::time();
+}
+
+bool GameData::flag(std::string_view key) { return prefText(key) == "true"; }
+
+std::string GameData::levelUnlockKey(int levelNo, int mode) {
+    return "IsLevelUnlock" + std::to_string(levelNo) + "OfMode" + std::to_string(mode);
+}
+std::string GameData::vehicleUnlockKey(int vehicleNo, int mode) {
+    return "IsVehicleUnlock" + std::to_string(vehicleNo) + "OfMode" + std::to_string(mode);
+}
+std::string GameData::levelStarKey(int levelNo, int mode) {
+    return "CurrentLevelStar" + std::to_string(levelNo) + "OfMode" + std::to_string(mode);
+}
+std::string GameData::levelBestKey(int level, int mode) {
+    return "LevelBest" + std::to_string(level) + "OffMode" + std::to_string(mode);
+}
+std::string GameData::watchKey(int ofIndex, std::string_view typeOfReward) {
+    return "WatchNTypeOf" + std::to_string(ofIndex) + std::string(typeOfReward);
+}
+
+int GameData::GetCoins() { return prefInt("Coins"); }
+void GameData::SetCoins(int coins) { setPrefInt("Coins", coins); }
+int GameData::GetLevel() {
+    int v = prefInt("Level");
+    return v == 0 ? 1 : v;
+}
+void GameData::SetLevel(int no) { setPrefInt("Level", no); }
+int GameData::GetVehicleNo() {
+    int v = prefInt("Vehicle");
+    return v == 0 ? 1 : v;
+}
+void GameData::SetVehicleNo(int no) { setPrefInt("Vehicle", no); }
+int GameData::GetCarMode() { return prefInt("CarMode", 3); }
+void GameData::SetCarMode(int mode) { setPrefInt("CarMode", mode); }
+int GameData::GetControl() { return prefInt("Controls"); }
+void GameData::SetControl(int i) { setPrefInt("Controls", i); }
+int GameData::GetTotalScore() { return prefInt("TotalScore"); }
+void GameData::SetTotalScore(int totalScore) { setPrefInt("TotalScore", totalScore); }
+std::string GameData::GetComeFrom() { return prefText("ComeFrom"); }
+void GameData::SetComeFrom(const std::string& val) { setPrefText("ComeFrom", val); }
+bool GameData::canSavePlayer() { return flag("CanSavedPlayer"); }
+void GameData::SetCanSavePlayerTo(const std::string& val) { setPrefText("CanSavedPlayer", val); }
+
+void GameData::SetSavePointData(const engine::GameObject* obj) {
+    touch();
+    if (!obj) return;
+    savedposition = obj->transform.position();
+    savedRotation = obj->transform.rotation();
+}
+
+bool GameData::IsLevelUnlock(int levelNo, int mode) {
+    if (levelNo <= 1) return true;
+    return flag(levelUnlockKey(levelNo, mode));
+}
+void GameData::UnlockLevel(int levelNo, int mode) { setPrefText(levelUnlockKey(levelNo, mode), "true"); }
+bool GameData::IsVehicleUnlock(int vehicleNo, int mode) {
+    if (vehicleNo <= 1) return true;
+    return flag(vehicleUnlockKey(vehicleNo, mode));
+}
+void GameData::UnLockVehicle(int vehicleNo, int mode) { setPrefText(vehicleUnlockKey(vehicleNo, mode), "true"); }
+int GameData::GetCurrentLevelStar(int levelNo, int mode) { return prefInt(levelStarKey(levelNo, mode)); }
+void GameData::SetCurrentLevelStar(int levelNo, int noOfStar, int mode) {
+    setPrefInt(levelStarKey(levelNo, mode), noOfStar);
+}
+int GameData::GetLevelBest(int level, int mode) { return prefInt(levelBestKey(level, mode)); }
+void GameData::SetLevelBest(int levelBest, int level, int mode) { setPrefInt(levelBestKey(level, mode), levelBest); }
+int GameData::AlreadyWatchVideo(int ofIndex, const std::string& typeOfReward) {
+    return prefInt(watchKey(ofIndex, typeOfReward));
+}
+void GameData::SetAlreadyWatchVideo(int ofIndex, int count, const std::string& typeOfReward) {
+    setPrefInt(watchKey(ofIndex, typeOfReward), count);
+}
+
+namespace {
+// Operations with several arguments take them in one text, separated by spaces ("2 1").
+template <class F>
+void withInts(const engine::OpArg& a, std::size_t n, const char* op, F f) {
+    std::vector<std::string> parts = splitArgs(a.text);
+    std::vector<int> v(n);
+    bool ok = parts.size() == n;
+    for (std::size_t i = 0; ok && i < n; ++i) ok = toInt(parts[i], v[i]);
+    if (!ok) {
+        engine::Log::warn(std::string("GameData.") + op + " needs " + std::to_string(n) + " whole numbers, got \"" +
+                          a.text + "\"");
+        return;
+    }
+    f(v);
+}
+}  // namespace
+
+ZV_TYPE(GameData, engine::Behaviour) {
+    t.staticField("currentMode", &GameData::currentMode);
+    t.staticField("starCollected", &GameData::starCollected);
+    t.staticField("startTime", &GameData::startTime);
+    t.staticField("savedposition", &GameData::savedposition);
+    t.staticField("savedRotation", &GameData::savedRotation);
+    t.staticOp("SetCoins", &GameData::SetCoins);
+    t.staticOp("SetLevel", &GameData::SetLevel);
+    t.staticOp("SetVehicleNo", &GameData::SetVehicleNo);
+    t.staticOp("SetCarMode", &GameData::SetCarMode);
+    t.staticOp("SetControl", &GameData::SetControl);
+    t.staticOp("SetTotalScore", &GameData::SetTotalScore);
+    t.staticOp("SetComeFrom", &GameData::SetComeFrom);
+    t.staticOp("SetCanSavePlayerTo", &GameData::SetCanSavePlayerTo);
+    t.rawOp("UnlockLevel", engine::ArgKind::Text, true, [](GameData*, const engine::OpArg& a) {
+        withInts(a, 2, "UnlockLevel", [](const std::vector<int>& v) { GameData::UnlockLevel(v[0], v[1]); });
+    });
+    t.rawOp("UnLockVehicle", engine::ArgKind::Text, true, [](GameData*, const engine::OpArg& a) {
+        withInts(a, 2, "UnLockVehicle", [](const std::vector<int>& v) { GameData::UnLockVehicle(v[0], v[1]); });
+    });
+    t.rawOp("SetCurrentLevelStar", engine::ArgKind::Text, true, [](GameData*, const engine::OpArg& a) {
+        withInts(a, 3, "SetCurrentLevelStar",
+                 [](const std::vector<int>& v) { GameData::SetCurrentLevelStar(v[0], v[1], v[2]); });
+    });
+    t.rawOp("SetLevelBest", engine::ArgKind::Text, true, [](GameData*, const engine::OpArg& a) {
+        withInts(a, 3, "SetLevelBest", [](const std::vector<int>& v) { GameData::SetLevelBest(v[0], v[1], v[2]); });
+    });
+}
+
+}  // namespace game

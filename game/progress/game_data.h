@@ -1,0 +1,73 @@
+// GameData: the player's saved progress over the persistent key-value store, plus the few
+// class-wide values the in-game scripts share during one run. Every read goes to the store (no
+// cache), so a value written anywhere is seen everywhere at once. An instance does nothing.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+
+namespace game {
+
+class GameData : public engine::Behaviour {
+public:
+    // In-memory values (one set per process, surviving scene loads).
+    static inline int currentMode = 1;
+    static inline int starCollected = 0;
+    static inline float startTime = 0;
+    static inline engine::Vec3 savedposition{};
+    static inline engine::Quat savedRotation{0, 0, 0, 0};
+
+    static int GetCoins();
+    static void SetCoins(int coins);
+    static int GetLevel();
+    static void SetLevel(int no);
+    static int GetVehicleNo();
+    static void SetVehicleNo(int no);
+    static int GetCarMode();
+    static void SetCarMode(int mode);
+    static int GetControl();
+    static void SetControl(int i);
+    static int GetTotalScore();
+    static void SetTotalScore(int totalScore);
+    static std::string GetComeFrom();
+    static void SetComeFrom(const std::string& val);
+    static bool canSavePlayer();
+    static void SetCanSavePlayerTo(const std::string& val);
+    static void SetSavePointData(const engine::GameObject* obj);
+
+    static bool IsLevelUnlock(int levelNo, int mode);
+    static void UnlockLevel(int levelNo, int mode);
+    static bool IsVehicleUnlock(int vehicleNo, int mode);
+    static void UnLockVehicle(int vehicleNo, int mode);
+    static int GetCurrentLevelStar(int levelNo, int mode);
+    static void SetCurrentLevelStar(int levelNo, int noOfStar, int mode);
+    static int GetLevelBest(int level, int mode);
+    static void SetLevelBest(int levelBest, int level, int mode);
+    static int AlreadyWatchVideo(int ofIndex, const std::string& typeOfReward);
+    static void SetAlreadyWatchVideo(int ofIndex, int count, const std::string& typeOfReward);
+
+    // Key forms, shared with tests and tools.
+    static std::string levelUnlockKey(int levelNo, int mode);
+    static std::string vehicleUnlockKey(int vehicleNo, int mode);
+    static std::string levelStarKey(int levelNo, int mode);
+    static std::string levelBestKey(int level, int mode);
+    static std::string watchKey(int ofIndex, std::string_view typeOfReward);
+
+    // A flag text is set only when it is exactly "true".
+    static bool flag(std::string_view key);
+
+    // Called before any class-wide value is used, so startTime marks the first use.
+    static void touch();
+};
+
+// The store of the running engine.
+int prefInt(std::string_view key, int def = 0);
+std::string prefText(std::string_view key, std::string_view def = "");
+void setPrefInt(std::string_view key, int value);
+void setPrefText(std::string_view key, std::string_view value);
+bool hasPref(std::string_view key);
+
+}  // namespace game

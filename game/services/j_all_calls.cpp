@@ -1,0 +1,229 @@
+// The services facade. Forwards go by name through the registry to the target's live instance.
+#include "game/services/j_all_calls.h"
+
+#include "engine/core/engine.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/platform/settings.h"
+#include "engine/time/time.h"
+#include "game/common/instances.h"
+#include "game/progress/game_data.h"
+
+namespace game {
+
+namespace {
+constexpr float kEarlyReturn = 3.0f;
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+}  // namespace
+
+void toast(const std::string& msg) { callLive("JNotification", "ToastMessage", engine::OpArg::of(msg)); }
+
+void JAllCalls::Awake() { instance = this; }
+
+void JAllCalls::SignInGoogle() { callLive("JGameServices", "SignIn"); }
+
+bool JAllCalls::IsConnectedWithGoogle() {
+    engine::Value v = askLive("JGameServices", "IsConnected");
+    auto* b = std::get_if<bool>(&v);
+    return b && *b;
+}
+
+void JAllCalls::ShowLeaderboard() { callLive("JGameServices", "ShowLeaderBoard"); }
+void JAllCalls::ShowAchivements() { callLive("JGameServices", "ShowAchivements"); }
+void JAllCalls::SubmitScore(int _score) { callLive("JGameServices", "SubmitScore", engine::OpArg::of(_score)); }
+void JAllCalls::UnlockAchivments(int n) { callLive("JGameServices", "UnlockAchivements", engine::OpArg::of(n)); }
+void JAllCalls::Share() { callLive("JFacebook", "OnShareNative"); }
+void JAllCalls::OnWhatsAppShare() { callLive("JFacebook", "OnShareNative"); }
+void JAllCalls::ToastMessage(const std::string& msg) { toast(msg); }
+void JAllCalls::ShowCSmallBanner() { callLive("JAdsHandler", "ShowCBannerAds"); }
+void JAllCalls::ShowBigAd() { callLive("JAdsHandler", "ShowCBigAds"); }
+void JAllCalls::ShowMoreGames() { callLive("JAdsHandler", "ShowMoreGame"); }
+void JAllCalls::HideAll() { callLive("JAdsHandler", "HideAll"); }
+void JAllCalls::ShowExitPage() { callLive("JAdsHandler", "ShowExitPage"); }
+void JAllCalls::ShowExitPage2() { callLive("JAdsHandler", "ShowExitPage2"); }
+void JAllCalls::ShowFreeCredit() { callLive("JAdsHandler", "ShowFreeCredit"); }
+
+engine::Routine JAllCalls::placementAfter(std::string at, float seconds) {
+    co_await engine::WaitForSeconds{seconds};
+    callLive("JAdController", "ShowAd", engine::OpArg::of(at));
+}
+
+void JAllCalls::ShowAdAt(const std::string& at, float xval, float yval) {
+    float wait = engine::Random::range(xval, yval);
+    startRoutine(placementAfter(at, wait), "ShowAdAt " + at);
+}
+
+void JAllCalls::ShowBanner() { callLive("JAdController", "ShowBanner"); }
+void JAllCalls::HideBanner() { callLive("JAdController", "HideBanner"); }
+void JAllCalls::GiveRewards() { callLive("JAdController", "GiveRewards"); }
+void JAllCalls::ShowRewardedAdChartboost() { callLive("JAdController", "ShowRewardedAdChartboost"); }
+void JAllCalls::ShowRewardedAdApplovin() { callLive("JAdController", "ShowRewardedAdApplovin"); }
+void JAllCalls::ShowRewardedAdGoolge() { callLive("JAdController", "ShowRewardedAdGoolge"); }
+void JAllCalls::ShowAfterFailRewardAds() { callLive("JAdController", "ShowInterstialAppLovin"); }
+void JAllCalls::ShowLoadingAds() { callLive("JAdController", "ShowLoadingAds"); }
+void JAllCalls::ShowDirectAds() { callLive("JAdController", "ShowDirectAds"); }
+
+void JAllCalls::OnRate() { engine::Application::openURL("market://details?id=" + engine::Application::identifier()); }
+void JAllCalls::LikeFBPage() { engine::Application::openURL(engine::Settings::get("JAds.facebookPage")); }
+
+void JAllCalls::CallBackSignInGoogle() {
+    callLive("MenuZevrando", "OnCallBackSignWithGoogle");
+    callLive("SignInPage", "OnCallBackSignWithGoogle");
+}
+
+void JAllCalls::startShareCredit(const char* flagKey, const char* creditType) {
+    if (GameData::flag(flagKey)) {
+        toast("Already Rewarded for sharing");
+        return;
+    }
+    freeCreditType = creditType;
+    nativeOutTime = engine::Time::time();
+    OnWhatsAppShare();
+}
+
+void JAllCalls::WhatsAppNormalShareToGetCoins() { startShareCredit("IsWhatsAppNormalCreditGet", "WhatsAppNormal"); }
+void JAllCalls::WhatsAppGroupShareToGetCoins() { startShareCredit("IsWhatsAppGroupCreditGet", "WhatsAppGroup"); }
+
+void JAllCalls::startSubscribeCredit(const char* creditType) {
+    freeCreditType = creditType;
+    nativeOutTime = engine::Time::time();
+    engine::Application::openURL(engine::Settings::get("JAds.youTubeSubUrl"));
+}
+
+void JAllCalls::OnYoutubeSubscribeClick() { startSubscribeCredit("YouTube"); }
+void JAllCalls::OnYoutubeSubscribeBy() { startSubscribeCredit("YouTubeBy"); }
+void JAllCalls::SetSubscriptionOnOverCount() { SetIsSubscribeChannelTo("true"); }
+
+void JAllCalls::payShare(const char* flagKey, int coins, int& counter, bool early, float now) {
+    const std::string paid = "Successfully Rewarded " + std::to_string(coins) + " Coins";
+    if (!early) {
+        nativeOutTime = now;
+        setPrefText(flagKey, "true");
+        GameData::SetCoins(GameData::GetCoins() + coins);
+        toast(paid);
+        return;
+    }
+    if (counter <= 0) {
+        toast("Must Share With Group, Try Again");
+    } else {
+        setPrefText(flagKey, "true");
+        GameData::SetCoins(GameData::GetCoins() + coins);
+        toast(paid);
+    }
+    ++counter;
+}
+
+void JAllCalls::OnApplicationFocus(bool focus) {
+    if (!focus) return;
+    const float now = engine::Time::time();
+    const bool early = now < nativeOutTime + kEarlyReturn;
+    if (freeCreditType == "WhatsAppGroup") {
+        payShare("IsWhatsAppGroupCreditGet", 1000, whatsAppGCount, early, now);
+    } else if (freeCreditType == "WhatsAppNormal") {
+        payShare("IsWhatsAppNormalCreditGet", 200, whatsAppNCount, early, now);
+    } else if (freeCreditType == "YouTube" || freeCreditType == "YouTubeBy") {
+        if (early) {
+            if (subscriptionCount > 0) {
+                SetSubscriptionOnOverCount();
+                subscriptionCount = 0;
+            }
+            ++subscriptionCount;
+            toast("Must subscribe to channel, Try Again");
+        } else {
+            nativeOutTime = now;
+            callLive("JFreeCredit", "SubscribeSuccessfully");
+            toast("You just rewarded 1,000 coins for subscribing our channel");
+            GameData::SetCoins(GameData::GetCoins() + 1000);
+            SetIsSubscribeChannelTo("true");
+            callLive("Menu", "CallBackOnYouTubeSubscripe");
+            callLive("GameManager", "UpdateCurrency");
+        }
+    }
+    freeCreditType.clear();
+}
+
+bool JAllCalls::IsWhatsAppGroupCreditGet() { return GameData::flag("IsWhatsAppGroupCreditGet"); }
+void JAllCalls::SetIsWhatsAppGroupCreditGet(const std::string& v) { setPrefText("IsWhatsAppGroupCreditGet", v); }
+bool JAllCalls::IsWhatsAppNormalCreditGet() { return GameData::flag("IsWhatsAppNormalCreditGet"); }
+void JAllCalls::SetIsWhatsAppNormalCreditGet(const std::string& v) { setPrefText("IsWhatsAppNormalCreditGet", v); }
+bool JAllCalls::IsSubscribeChannel() { return GameData::flag("IsSubscribeChannel"); }
+void JAllCalls::SetIsSubscribeChannelTo(const std::string& v) { setPrefText("IsSubscribeChannel", v); }
+bool JAllCalls::IsSignInGoogleCreditGet() { return GameData::flag("IsSignInGoogleCreditGet"); }
+void JAllCalls::SetIsSignInGoogleCreditGet(const std::string& v) { setPrefText("IsSignInGoogleCreditGet", v); }
+bool JAllCalls::IsSignInFacebookCreditGet() { return GameData::flag("IsSignInFacebookCreditGet"); }
+void JAllCalls::SetIsSignInFacebookCreditGet(const std::string& v) { setPrefText("IsSignInFacebookCreditGet", v); }
+
+ZV_TYPE(JAllCalls, engine::Behaviour) {
+    t.staticField("instance", &JAllCalls::instance);
+    t.field("whatsAppNCount", &JAllCalls::whatsAppNCount);
+    t.field("whatsAppGCount", &JAllCalls::whatsAppGCount);
+    t.field("freeCreditType", &JAllCalls::freeCreditType);
+    t.field("nativeOutTime", &JAllCalls::nativeOutTime);
+    t.field("subscriptionCount", &JAllCalls::subscriptionCount);
+    t.op("SignInGoogle", &JAllCalls::SignInGoogle);
+    t.query("IsConnectedWithGoogle", &JAllCalls::IsConnectedWithGoogle);
+    t.op("ShowLeaderboard", &JAllCalls::ShowLeaderboard);
+    t.op("ShowAchivements", &JAllCalls::ShowAchivements);
+    t.op("SubmitScore", &JAllCalls::SubmitScore);
+    t.op("UnlockAchivments", &JAllCalls::UnlockAchivments);
+    t.op("Share", &JAllCalls::Share);
+    t.op("OnWhatsAppShare", &JAllCalls::OnWhatsAppShare);
+    t.op("SignInFacebook", &JAllCalls::SignInFacebook);
+    t.op("ToastMessage", &JAllCalls::ToastMessage);
+    t.op("ShowCSmallBanner", &JAllCalls::ShowCSmallBanner);
+    t.op("ShowBigAd", &JAllCalls::ShowBigAd);
+    t.op("ShowMoreGames", &JAllCalls::ShowMoreGames);
+    t.op("HideAll", &JAllCalls::HideAll);
+    t.op("ShowExitPage", &JAllCalls::ShowExitPage);
+    t.op("ShowExitPage2", &JAllCalls::ShowExitPage2);
+    t.op("ShowFreeCredit", &JAllCalls::ShowFreeCredit);
+    // "levelCom 0.45 0.85": the placement and the two bounds in one argument.
+    t.rawOp("ShowAdAt", engine::ArgKind::Text, false, [](JAllCalls* self, const engine::OpArg& a) {
+        std::vector<std::string> w = words(a.text);
+        float x = 0, y = 0;
+        if (w.size() != 3 || !engine::OpArg::of(w[1]).toFloat(x) || !engine::OpArg::of(w[2]).toFloat(y)) {
+            engine::Log::warn("JAllCalls.ShowAdAt needs \"placement min max\", got \"" + a.text + "\"");
+            return;
+        }
+        self->ShowAdAt(w[0], x, y);
+    });
+    t.op("ShowBanner", &JAllCalls::ShowBanner);
+    t.op("HideBanner", &JAllCalls::HideBanner);
+    t.op("GiveRewards", &JAllCalls::GiveRewards);
+    t.op("ShowRewardedAdChartboost", &JAllCalls::ShowRewardedAdChartboost);
+    t.op("ShowRewardedAdApplovin", &JAllCalls::ShowRewardedAdApplovin);
+    t.op("ShowRewardedAdGoolge", &JAllCalls::ShowRewardedAdGoolge);
+    t.op("ShowAfterFailRewardAds", &JAllCalls::ShowAfterFailRewardAds);
+    t.op("ShowLoadingAds", &JAllCalls::ShowLoadingAds);
+    t.op("ShowDirectAds", &JAllCalls::ShowDirectAds);
+    t.op("OnRate", &JAllCalls::OnRate);
+    t.op("LikeFBPage", &JAllCalls::LikeFBPage);
+    t.op("CallBackSignInGoogle", &JAllCalls::CallBackSignInGoogle);
+    t.op("WhatsAppNormalShareToGetCoins", &JAllCalls::WhatsAppNormalShareToGetCoins);
+    t.op("WhatsAppGroupShareToGetCoins", &JAllCalls::WhatsAppGroupShareToGetCoins);
+    t.op("OnYoutubeSubscribeClick", &JAllCalls::OnYoutubeSubscribeClick);
+    t.op("OnYoutubeSubscribeBy", &JAllCalls::OnYoutubeSubscribeBy);
+    t.staticOp("SetSubscriptionOnOverCount", &JAllCalls::SetSubscriptionOnOverCount);
+    t.staticOp("SetIsWhatsAppGroupCreditGet", &JAllCalls::SetIsWhatsAppGroupCreditGet);
+    t.staticOp("SetIsWhatsAppNormalCreditGet", &JAllCalls::SetIsWhatsAppNormalCreditGet);
+    t.staticOp("SetIsSubscribeChannelTo", &JAllCalls::SetIsSubscribeChannelTo);
+    t.staticOp("SetIsSignInGoogleCreditGet", &JAllCalls::SetIsSignInGoogleCreditGet);
+    t.staticOp("SetIsSignInFacebookCreditGet", &JAllCalls::SetIsSignInFacebookCreditGet);
+}
+
+}  // namespace game
