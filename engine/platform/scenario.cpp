@@ -431,6 +431,8 @@ std::string foundText(const Value& actual, const Codec* codec) {
     if (codec && codec->kind == FieldKind::List)
         if (auto* n = std::get_if<int>(&actual)) return std::to_string(*n) + " elements";
     if (codec && codec->kind == FieldKind::Record) return "a record";
+    if (codec && codec->kind == FieldKind::Enum)
+        if (auto* s = std::get_if<std::string>(&actual)) return *s;
     if (auto* o = std::get_if<ObjectValue>(&actual)) {
         GameObject* g = scenarioObjectOf(actual);
         if (!o->object || !g) return "none";

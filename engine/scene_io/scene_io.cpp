@@ -1,7 +1,8 @@
 // Loading scene and template files: object entries become GameObjects, component entries are
 // created through the registry and their fields filled by the codecs; references are queued and
 // resolved against the file's own objects once the whole file is built, before anything wakes.
-// Depends on engine/core, engine/platform/log.h and nlohmann-json (no exceptions thrown).
+// Depends on engine/core, engine/platform/log.h, json_reader.h (the file structure) and
+// nlohmann-json (field values as the codecs take them). Nothing here throws.
 #include "engine/scene_io/scene_io.h"
 
 #include <nlohmann/json.hpp>
@@ -11,18 +12,18 @@
 #include <unordered_map>
 
 #include "engine/platform/log.h"
+#include "engine/scene_io/json_reader.h"
 
 namespace engine {
 
 namespace {
 
-using nlohmann::json;
-
 struct TemplateFile {
     std::string label;
     bool ok = false;
     std::string problem;  // why it is unusable, when !ok
-    json root;            // the root object entry
+    JsonDoc doc;
+    const JsonNode* root = nullptr;  // the root object entry
 };
 
 struct State {
@@ -52,19 +53,7 @@ struct ReportScope {
     ReportScope(const ReportScope&) = delete;
 };
 
-const char* kindOf(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return "a number";
-        default: return "an odd value";
-    }
-}
+const char* kindOf(const JsonNode& n) { return JsonDoc::kindName(n); }
 
 // Paths come from data files: they stay inside the asset folder.
 bool safeRelativePath(std::string_view p, std::string& why) {
@@ -97,6 +86,11 @@ bool readWhole(const std::string& path, std::string& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0) out.reserve(static_cast<std::size_t>(size));
+        std::rewind(f);
+    }
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
@@ -105,42 +99,15 @@ bool readWhole(const std::string& path, std::string& out) {
     return ok;
 }
 
-// Only run after a failed parse, to say where the text is broken.
-class ErrorFinder : public nlohmann::json_sax<json> {
-public:
-    std::string message = "the text is not JSON";
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        message = ex.what();
-        // "[json.exception.parse_error.101] parse error at line 3, ..." -> the part after the tag
-        if (auto close = message.find("] "); message.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            message = message.substr(close + 2);
-        return false;
-    }
-};
-
-std::string parseProblem(std::string_view text) {
-    ErrorFinder finder;
-    json::sax_parse(text, &finder);
-    return "not valid JSON: " + finder.message;
-}
-
+// A reference waiting for the whole file; where it was written is kept in parts and only put
+// into words when it fails.
 struct PendingRef {
     std::string text;
     const TypeInfo* want;
     std::function<void(Object*)> assign;
-    std::string where;
+    GameObject* obj;
+    std::string_view type;
+    std::string field;
 };
 
 std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name, std::string& why);
@@ -148,7 +115,7 @@ std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name
 // One file being built: the codecs' LoadContext, the error location, the queued references.
 class FileLoader : public LoadContext {
 public:
-    FileLoader(Engine& e, std::string label) : engine_(e), label_(std::move(label)) {}
+    FileLoader(Engine& e, const JsonDoc& doc, std::string label) : engine_(e), doc_(doc), label_(std::move(label)) {}
 
     std::vector<GameObject*> roots;
 
@@ -158,7 +125,7 @@ public:
         report(where() + ": " + message);
     }
     void resolveRef(const std::string& refText, const TypeInfo* want, std::function<void(Object*)> assign) override {
-        pending_.push_back({refText, want, std::move(assign), where()});
+        pending_.push_back({refText, want, std::move(assign), obj_, type_, fieldPath()});
     }
     bool readTextAsset(const std::string& name, std::string& text) override { return readAsset(name, text, "text asset"); }
     bool readFile(const std::string& relativePath, std::string& bytes) override {
@@ -171,29 +138,29 @@ public:
 
     // Builds one object entry with its components and children. With a parent it becomes that
     // parent's child; without one it becomes a root of the engine, or, when `detached` is given,
-    // a detached tree handed back there.
-    GameObject* buildEntry(const json& entry, GameObject* parent, std::unique_ptr<GameObject>* detached,
+    // a detached tree handed back there. Null when the entry is not an object.
+    GameObject* buildEntry(const JsonNode& entry, GameObject* parent, std::unique_ptr<GameObject>* detached,
                            std::size_t position) {
-        if (!entry.is_object()) {
+        if (!entry.isObject()) {
             Location at(*this, parent, parent ? "GameObject" : "", parent ? "children" : "objects");
             pushPath("[" + std::to_string(position) + "]");
             problem(std::string("an object entry is a JSON object, found ") + kindOf(entry));
             return nullptr;
         }
-        std::string name = "GameObject";
-        if (auto it = entry.find("name"); it != entry.end() && it->is_string()) name = it->get<std::string>();
+        const JsonNode* nameNode = doc_.member(entry, "name");
+        std::string name = nameNode && nameNode->isString() ? std::string(doc_.text(*nameNode)) : "GameObject";
 
         std::unique_ptr<GameObject> tree;
         bool fromTemplate = false;
-        if (auto it = entry.find("template"); it != entry.end()) {
+        if (const JsonNode* t = doc_.member(entry, "template")) {
             Location loc(*this, parent, "GameObject", "template");
-            objPath_ = (parent ? parent->path() + "/" : std::string()) + name;
-            tree = templateTree(*it);
+            objPath_ = (parent ? parent->path() + "/" : std::string()) + name;  // not made yet
+            tree = templateTree(*t);
             objPath_.clear();
             fromTemplate = tree != nullptr;
         }
         if (!tree) tree = std::make_unique<GameObject>(name);
-        else if (entry.contains("name")) tree->name = name;
+        else if (nameNode) tree->name = name;
 
         GameObject* g = tree.get();
         if (parent) engine_.adopt(std::move(tree), &parent->transform, false);
@@ -207,52 +174,75 @@ public:
     void resolveAll() {
         if (pending_.empty()) return;
         std::unordered_map<std::string, GameObject*> byPath;
-        byPath.reserve(pending_.size() * 2 + 64);
-        for (GameObject* r : roots) index(r, std::string(), byPath);
+        byPath.reserve(pending_.size() + 64);
+        std::string prefix;
+        for (GameObject* r : roots) index(r, prefix, byPath);
         for (PendingRef& p : pending_) resolveOne(p, byPath);
         pending_.clear();
     }
 
 private:
-    // Sets the error location for a scope and puts the previous one back.
+    // Sets the error location (object, type, field) for a scope and puts the previous one back.
+    // `type` must outlive the load (a literal, a registry name or text of the document).
     struct Location {
-        Location(FileLoader& l, GameObject* obj, std::string type, std::string field = {})
-            : l_(l), obj_(l.obj_), type_(std::move(l.type_)), parts_(std::move(l.parts_)) {
+        Location(FileLoader& l, GameObject* obj, std::string_view type, std::string_view field = {})
+            : l_(l), obj_(l.obj_), type_(l.type_), base_(l.partsBase_), size_(l.parts_.size()) {
             l.obj_ = obj;
-            l.type_ = std::move(type);
-            l.parts_.clear();
-            if (!field.empty()) l.parts_.push_back(std::move(field));
+            l.type_ = type;
+            l.partsBase_ = l.parts_.size();
+            if (!field.empty()) l.parts_.emplace_back(field);
         }
         ~Location() {
+            l_.parts_.resize(size_);
             l_.obj_ = obj_;
-            l_.type_ = std::move(type_);
-            l_.parts_ = std::move(parts_);
+            l_.type_ = type_;
+            l_.partsBase_ = base_;
         }
         Location(const Location&) = delete;
         FileLoader& l_;
         GameObject* obj_;
-        std::string type_;
-        std::vector<std::string> parts_;
+        std::string_view type_;
+        std::size_t base_, size_;
     };
 
-    std::string where() const {
-        std::string s = label_;
-        std::string obj = !objPath_.empty() ? objPath_ : obj_ ? obj_->path() : std::string();
-        if (!obj.empty()) s += ": " + obj;
-        if (!type_.empty() || !parts_.empty()) {
-            s += ": ";
-            s += type_;
-            for (std::size_t i = 0; i < parts_.size(); ++i) {
-                if (parts_[i].empty() || parts_[i][0] != '[') {
-                    if (i > 0 || !type_.empty()) s += '.';
-                }
-                s += parts_[i];
-            }
+    // "steps[1].target": the field parts of the current location.
+    std::string fieldPath() const {
+        std::string s;
+        for (std::size_t i = partsBase_; i < parts_.size(); ++i) {
+            if (i > partsBase_ && (parts_[i].empty() || parts_[i][0] != '[')) s += '.';
+            s += parts_[i];
         }
         return s;
     }
 
+    std::string where(GameObject* obj, std::string_view type, const std::string& field) const {
+        std::string s = label_;
+        std::string path = !objPath_.empty() ? objPath_ : obj ? obj->path() : std::string();
+        if (!path.empty()) s += ": " + path;
+        if (!type.empty() || !field.empty()) {
+            s += ": ";
+            s += type;
+            if (!type.empty() && !field.empty() && field[0] != '[') s += '.';
+            s += field;
+        }
+        return s;
+    }
+    std::string where() const { return where(obj_, type_, fieldPath()); }
+
     void problem(const std::string& message) { error(message); }
+
+    // Calls f(name, value) for each member of an object, skipping (and reporting) repeated names:
+    // applying a field twice could leave queued references pointing at replaced list elements.
+    template <class F>
+    void members(const JsonNode& object, F&& f) {
+        doc_.forEach(object, [&](const JsonNode& m) {
+            if (object.count > 1 && !doc_.firstOfName(object, m)) {
+                problem("\"" + std::string(doc_.key(m)) + "\" is written twice; the first is used");
+                return;
+            }
+            f(doc_.key(m), m);
+        });
+    }
 
     bool readAsset(const std::string& name, std::string& out, const char* what) {
         std::string why;
@@ -263,156 +253,178 @@ private:
         return readWhole(state().assetRoot + "/" + name, out);
     }
 
-    std::unique_ptr<GameObject> templateTree(const json& v) {
-        static const std::string prefix = "$template/";
-        if (!v.is_string() || v.get_ref<const std::string&>().rfind(prefix, 0) != 0) {
+    std::unique_ptr<GameObject> templateTree(const JsonNode& v) {
+        static constexpr std::string_view prefix = "$template/";
+        std::string_view text = v.isString() ? doc_.text(v) : std::string_view();
+        if (!v.isString() || text.substr(0, prefix.size()) != prefix) {
             problem(std::string("a template is written \"$template/name\", found ") +
-                    (v.is_string() ? "\"" + v.get<std::string>() + "\"" : kindOf(v)));
+                    (v.isString() ? "\"" + std::string(text) + "\"" : kindOf(v)));
             return nullptr;
         }
-        std::string name = v.get<std::string>().substr(prefix.size());
+        std::string name(text.substr(prefix.size()));
         std::string why;
         auto tree = buildTemplateTree(engine_, name, why);
         if (!tree) problem("template \"" + name + "\" " + why + "; a plain object is used");
         return tree;
     }
 
-    // Runs one codec on one field, making sure a failure is reported once.
-    void readField(const FieldInfo& fi, void* owner, const json& value) {
+    // The value as the codecs take it. Texts and short lists of numbers (vectors, colours,
+    // rotations) are written into kept scratch values, so the common fields cost no allocation;
+    // a codec only reads the value during its call.
+    const nlohmann::json& jsonOf(const JsonNode& v, nlohmann::json& holder) {
+        switch (v.kind) {
+            case JsonKind::String:
+                scratchText_.get_ref<std::string&>().assign(doc_.text(v));
+                return scratchText_;
+            case JsonKind::Array: {
+                if (v.count == 0 || v.count > kScratchLists) break;
+                bool numbers = true;
+                doc_.forEach(v, [&](const JsonNode& c) {
+                    numbers = numbers && (c.kind == JsonKind::Int || c.kind == JsonKind::Uint || c.kind == JsonKind::Float);
+                });
+                if (!numbers) break;
+                nlohmann::json& list = scratchLists_[v.count - 1];
+                if (list.is_null()) list = nlohmann::json::array_t(v.count);
+                auto& items = list.get_ref<nlohmann::json::array_t&>();
+                std::size_t i = 0;
+                doc_.forEach(v, [&](const JsonNode& c) {
+                    if (c.kind == JsonKind::Int) items[i] = c.v.i;
+                    else if (c.kind == JsonKind::Uint) items[i] = c.v.u;
+                    else items[i] = c.v.d;
+                    ++i;
+                });
+                return list;
+            }
+            default: break;
+        }
+        holder = doc_.toJson(v);
+        return holder;
+    }
+
+    // Runs one codec on one value, making sure a failure is reported once.
+    void readValue(const Codec& codec, void* field, const JsonNode& value) {
         int before = errors_;
-        if (!fi.codec->fromJson(fi.address(owner), value, *this) && errors_ == before)
+        nlohmann::json holder;
+        if (!codec.fromJson(field, jsonOf(value, holder), *this) && errors_ == before)
             problem("the value could not be read");
     }
 
-    void applyTransformField(const Codec& codec, void* field, const json& value) {
-        int before = errors_;
-        if (!codec.fromJson(field, value, *this) && errors_ == before) problem("the value could not be read");
-    }
-
-    void apply(GameObject* g, const json& entry, bool fromTemplate) {
+    void apply(GameObject* g, const JsonNode& entry, bool fromTemplate) {
         Location at(*this, g, "GameObject");
-        const json* components = nullptr;
-        const json* children = nullptr;
-        for (auto it = entry.begin(); it != entry.end(); ++it) {
-            const std::string& key = it.key();
-            const json& v = it.value();
+        const JsonNode* components = nullptr;
+        const JsonNode* children = nullptr;
+        members(entry, [&](std::string_view key, const JsonNode& v) {
             if (key == "components") {
                 components = &v;
-                continue;
+                return;
             }
             if (key == "children") {
                 children = &v;
-                continue;
+                return;
             }
-            if (key == "template") continue;  // built already
+            if (key == "template") return;  // built already
             bool transformKey = key == "position" || key == "rotation" || key == "scale";
             Location field(*this, g, transformKey ? "Transform" : "GameObject", key);
             if (key == "name") {
-                if (!v.is_string()) problem(std::string("needs a text, found ") + kindOf(v));
+                if (!v.isString()) problem(std::string("needs a text, found ") + kindOf(v));
             } else if (key == "tag") {
-                applyTransformField(codecOf<std::string>(), &g->tag, v);
+                readValue(codecOf<std::string>(), &g->tag, v);
             } else if (key == "layer") {
-                applyTransformField(codecOf<int>(), &g->layer, v);
+                readValue(codecOf<int>(), &g->layer, v);
             } else if (key == "active") {
                 bool on = g->activeSelf();
-                applyTransformField(codecOf<bool>(), &on, v);
+                readValue(codecOf<bool>(), &on, v);
                 g->SetActive(on);
             } else if (key == "dontDestroyOnLoad") {
                 bool keep = g->dontDestroyOnLoad;
-                applyTransformField(codecOf<bool>(), &keep, v);
+                readValue(codecOf<bool>(), &keep, v);
                 if (keep && g->parent()) problem("only a root object survives scene loads");
                 g->dontDestroyOnLoad = keep;
             } else if (key == "position") {
-                applyTransformField(codecOf<Vec3>(), &g->transform.localPosition, v);
+                readValue(codecOf<Vec3>(), &g->transform.localPosition, v);
             } else if (key == "rotation") {
-                applyTransformField(codecOf<Quat>(), &g->transform.localRotation, v);
+                readValue(codecOf<Quat>(), &g->transform.localRotation, v);
             } else if (key == "scale") {
-                applyTransformField(codecOf<Vec3>(), &g->transform.localScale, v);
+                readValue(codecOf<Vec3>(), &g->transform.localScale, v);
             } else {
                 problem("unknown field");
             }
-        }
+        });
         if (components) applyComponents(g, *components, fromTemplate);
         if (children) applyChildren(g, *children, fromTemplate);
     }
 
-    void applyComponents(GameObject* g, const json& list, bool fromTemplate) {
-        if (!list.is_array()) {
+    void applyComponents(GameObject* g, const JsonNode& list, bool fromTemplate) {
+        if (!list.isArray()) {
             Location at(*this, g, "GameObject", "components");
             problem(std::string("needs a list, found ") + kindOf(list));
             return;
         }
         // Component entries over a template fill its components of the same type in order.
         std::vector<bool> used(fromTemplate ? g->components().size() : 0, false);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const json& c = list[i];
-            if (!c.is_object()) {
-                Location at(*this, g, "GameObject", "components");
-                pushPath("[" + std::to_string(i) + "]");
-                problem(std::string("a component entry is a JSON object, found ") + kindOf(c));
-                continue;
-            }
-            auto typeIt = c.find("type");
-            if (typeIt == c.end() || !typeIt->is_string()) {
-                Location at(*this, g, "GameObject", "components");
-                pushPath("[" + std::to_string(i) + "]");
-                problem("a component entry needs its \"type\" as a text");
-                continue;
-            }
-            const std::string& typeName = typeIt->get_ref<const std::string&>();
-            Location at(*this, g, typeName);
-            const TypeInfo* ti = Registry::find(typeName);
-            if (!ti) {
-                problem("unknown component type");
-                continue;
-            }
-            if (!ti->create) {
-                problem("this component type cannot be created");
-                continue;
-            }
-            Component* comp = nullptr;
-            for (std::size_t k = 0; k < used.size(); ++k) {
-                Component* existing = g->components()[k].get();
-                if (!used[k] && existing->typeInfo() == ti) {
-                    used[k] = true;
-                    comp = existing;
-                    break;
-                }
-            }
-            if (!comp) comp = g->addComponent(ti);
-            if (!comp) {
-                problem("this component type cannot be created");
-                continue;
-            }
-            for (auto it = c.begin(); it != c.end(); ++it) {
-                const std::string& key = it.key();
-                if (key == "type") continue;
-                if (key == "fields") {
-                    if (!it->is_object()) {
-                        Location f(*this, g, typeName, "fields");
-                        problem(std::string("needs an object of field values, found ") + kindOf(*it));
-                        continue;
-                    }
-                    for (auto f = it->begin(); f != it->end(); ++f) applyField(comp, ti, f.key(), f.value());
-                } else if (key == "enabled") {
-                    applyField(comp, ti, key, it.value());
-                } else {
-                    Location f(*this, g, typeName, key);
-                    problem("unknown key of a component entry (expected \"type\", \"enabled\", \"fields\")");
-                }
-            }
-        }
+        std::size_t i = 0;
+        doc_.forEach(list, [&](const JsonNode& c) { applyComponent(g, c, i++, used); });
     }
 
-    void applyField(Component* comp, const TypeInfo* ti, const std::string& name, const json& value) {
-        parts_.push_back(name);
-        if (const FieldInfo* fi = ti->findField(name)) readField(*fi, comp, value);
+    void applyComponent(GameObject* g, const JsonNode& c, std::size_t i, std::vector<bool>& used) {
+        const JsonNode* typeNode = c.isObject() ? doc_.member(c, "type") : nullptr;
+        if (!typeNode || !typeNode->isString()) {
+            Location at(*this, g, "GameObject", "components");
+            pushPath("[" + std::to_string(i) + "]");
+            problem(c.isObject() ? std::string("a component entry needs its \"type\" as a text")
+                                 : std::string("a component entry is a JSON object, found ") + kindOf(c));
+            return;
+        }
+        std::string_view typeName = doc_.text(*typeNode);
+        Location at(*this, g, typeName);
+        const TypeInfo* ti = findType(typeName);
+        if (!ti) {
+            problem("unknown component type");
+            return;
+        }
+        Component* comp = nullptr;
+        for (std::size_t k = 0; k < used.size(); ++k) {
+            Component* existing = g->components()[k].get();
+            if (!used[k] && existing->typeInfo() == ti) {
+                used[k] = true;
+                comp = existing;
+                break;
+            }
+        }
+        if (!comp && ti->create) comp = g->addComponent(ti);
+        if (!comp) {
+            problem("this component type cannot be created");
+            return;
+        }
+        members(c, [&](std::string_view key, const JsonNode& v) {
+            if (key == "type") return;
+            if (key == "fields") {
+                if (!v.isObject()) {
+                    parts_.push_back("fields");
+                    problem(std::string("needs an object of field values, found ") + kindOf(v));
+                    parts_.pop_back();
+                    return;
+                }
+                members(v, [&](std::string_view name, const JsonNode& value) { applyField(comp, ti, name, value); });
+            } else if (key == "enabled") {
+                applyField(comp, ti, key, v);
+            } else {
+                parts_.emplace_back(key);
+                problem("unknown key of a component entry (\"type\", \"enabled\" and \"fields\" are known)");
+                parts_.pop_back();
+            }
+        });
+    }
+
+    void applyField(Component* comp, const TypeInfo* ti, std::string_view name, const JsonNode& value) {
+        parts_.emplace_back(name);
+        if (const FieldInfo* fi = ti->findField(name)) readValue(*fi->codec, fi->address(comp), value);
         else problem("unknown field");
         parts_.pop_back();
     }
 
-    void applyChildren(GameObject* g, const json& list, bool fromTemplate) {
-        if (!list.is_array()) {
+    void applyChildren(GameObject* g, const JsonNode& list, bool fromTemplate) {
+        if (!list.isArray()) {
             Location at(*this, g, "GameObject", "children");
             problem(std::string("needs a list, found ") + kindOf(list));
             return;
@@ -420,31 +432,46 @@ private:
         // Over a template, a child entry naming one of the template's children is applied to it.
         std::size_t templateChildren = fromTemplate ? g->children().size() : 0;
         std::vector<bool> used(templateChildren, false);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const json& c = list[i];
+        std::size_t i = 0;
+        doc_.forEach(list, [&](const JsonNode& c) {
             GameObject* over = nullptr;
-            if (templateChildren > 0 && c.is_object() && !c.contains("template"))
-                if (auto n = c.find("name"); n != c.end() && n->is_string())
+            if (templateChildren > 0 && c.isObject() && !doc_.member(c, "template"))
+                if (const JsonNode* n = doc_.member(c, "name"); n && n->isString())
                     for (std::size_t k = 0; k < templateChildren; ++k)
-                        if (!used[k] && g->children()[k]->name == n->get_ref<const std::string&>()) {
+                        if (!used[k] && g->children()[k]->name == doc_.text(*n)) {
                             used[k] = true;
                             over = g->children()[k].get();
                             break;
                         }
             if (over) apply(over, c, true);
             else buildEntry(c, g, nullptr, i);
-        }
+            ++i;
+        });
     }
 
-    static void index(GameObject* g, std::string prefix, std::unordered_map<std::string, GameObject*>& byPath) {
+    static void index(GameObject* g, std::string& prefix, std::unordered_map<std::string, GameObject*>& byPath) {
+        std::size_t mark = prefix.size();
         prefix += g->name;
         byPath.emplace(prefix, g);  // the first in file order wins
-        prefix += '/';
-        for (auto& ch : g->children()) index(ch.get(), prefix, byPath);
+        if (!g->children().empty()) {
+            prefix += '/';
+            for (auto& ch : g->children()) index(ch.get(), prefix, byPath);
+        }
+        prefix.resize(mark);
+    }
+
+    // Component types by name, looked up once per file.
+    const TypeInfo* findType(std::string_view name) {
+        if (auto it = types_.find(name); it != types_.end()) return it->second;
+        const TypeInfo* t = Registry::find(name);
+        types_.emplace(name, t);
+        return t;
     }
 
     void resolveOne(PendingRef& p, const std::unordered_map<std::string, GameObject*>& byPath) {
-        auto fail = [&](const std::string& what) { report(p.where + ": reference \"" + p.text + "\" " + what); };
+        auto fail = [&](const std::string& what) {
+            report(where(p.obj, p.type, p.field) + ": reference \"" + p.text + "\" " + what);
+        };
         std::string_view body(p.text);
         if (!body.empty() && body[0] == '@') body.remove_prefix(1);
         std::string_view path = body, typeName;
@@ -459,7 +486,7 @@ private:
         GameObject* g = it->second;
         Object* target = g;
         if (!typeName.empty()) {
-            const TypeInfo* named = Registry::find(typeName);
+            const TypeInfo* named = findType(typeName);
             if (!named) return fail("names an unknown component type");
             Component* c = g->getComponent(named);
             if (!c) return fail("finds no " + std::string(typeName) + " on that object");
@@ -475,11 +502,17 @@ private:
     }
 
     Engine& engine_;
+    const JsonDoc& doc_;
     std::string label_;
     GameObject* obj_ = nullptr;
     std::string objPath_;  // overrides obj_ while the object is not yet made
-    std::string type_;
-    std::vector<std::string> parts_;
+    std::string_view type_;
+    std::vector<std::string> parts_;  // field, record fields and list indices, innermost last
+    std::size_t partsBase_ = 0;       // where the current location's parts start
+    std::unordered_map<std::string_view, const TypeInfo*> types_;
+    static constexpr std::uint32_t kScratchLists = 8;
+    nlohmann::json scratchText_ = std::string();
+    nlohmann::json scratchLists_[kScratchLists];
     std::vector<PendingRef> pending_;
     int errors_ = 0;
 };
@@ -501,25 +534,24 @@ std::shared_ptr<const TemplateFile> templateFile(const std::string& name, std::s
     }
     auto file = std::make_shared<TemplateFile>();
     file->label = "templates/" + name + ".json";
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        file->problem = parseProblem(text);
-    } else if (!doc.is_object()) {
-        file->problem = "a template file is a JSON object with \"object\"";
-    } else if (auto o = doc.find("object"); o != doc.end()) {
-        file->root = std::move(*o);
-        file->ok = true;
-    } else if (auto list = doc.find("objects"); list != doc.end() && list->is_array() && !list->empty()) {
-        if (list->size() > 1) report(file->label + ": a template has one root object; only the first is used");
-        file->root = std::move((*list)[0]);
-        file->ok = true;
+    JsonDoc& doc = file->doc;
+    if (!doc.parse(std::move(text))) {
+        file->problem = "not valid JSON: " + doc.error();
+    } else if (!doc.root().isObject()) {
+        file->problem = "a template file is a JSON object with its root entry under \"object\"";
+    } else if (const JsonNode* o = doc.member(doc.root(), "object")) {
+        file->root = o;
+    } else if (const JsonNode* list = doc.member(doc.root(), "objects"); list && list->isArray() && list->count > 0) {
+        if (list->count > 1) report(file->label + ": a template has one root object; only the first is used");
+        file->root = doc.element(*list, 0);
     } else {
         file->problem = "a template file needs its root entry under \"object\"";
     }
-    if (file->ok && !file->root.is_object()) {
-        file->ok = false;
-        file->problem = "the root entry is not a JSON object";
+    if (file->root && !file->root->isObject()) {
+        file->root = nullptr;
+        file->problem = std::string("the root entry is not a JSON object but ") + kindOf(*file->root);
     }
+    file->ok = file->root != nullptr;
     s.templates[path] = file;
     return file;
 }
@@ -539,9 +571,9 @@ std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name
             return nullptr;
         }
     s.building.push_back(name);
-    FileLoader loader(e, file->label);
+    FileLoader loader(e, file->doc, file->label);
     std::unique_ptr<GameObject> root;
-    loader.buildEntry(file->root, nullptr, &root, 0);
+    loader.buildEntry(*file->root, nullptr, &root, 0);
     loader.roots.push_back(root.get());
     loader.resolveAll();
     s.building.pop_back();
@@ -562,34 +594,38 @@ void SceneIO::clearTemplateCache() { state().templates.clear(); }
 
 const std::vector<std::string>& SceneIO::lastReport() { return state().report; }
 
-bool SceneIO::loadSceneText(Engine& e, std::string_view jsonText, const std::string& fileLabel) {
+namespace {
+
+bool loadScene(Engine& e, std::string text, const std::string& fileLabel) {
     ReportScope scope;
-    json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        report(fileLabel + ": " + parseProblem(jsonText));
+    JsonDoc doc;
+    if (!doc.parse(std::move(text))) {
+        report(fileLabel + ": not valid JSON: " + doc.error());
         return false;
     }
-    const json* objects = nullptr;
-    if (doc.is_object())
-        if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) objects = &*it;
-    if (!objects) {
+    const JsonNode* objects = doc.member(doc.root(), "objects");
+    if (!objects || !objects->isArray()) {
         report(fileLabel + ": a scene file is a JSON object with an \"objects\" list");
         return false;
     }
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (it.key() == "objects") continue;
-        if (it.key() == "scene") {
-            if (!it->is_string()) report(fileLabel + ": scene: needs a text, found " + kindOf(*it));
-            continue;
+    doc.forEach(doc.root(), [&](const JsonNode& m) {
+        std::string_view key = doc.key(m);
+        if (key == "objects") return;
+        if (key == "scene") {
+            if (!m.isString()) report(fileLabel + ": scene: needs a text, found " + kindOf(m));
+            return;
         }
-        report(fileLabel + ": " + it.key() + ": unknown key of a scene file");
-    }
+        report(fileLabel + ": " + std::string(key) + ": unknown key of a scene file");
+    });
 
     e.beginBuild();
-    FileLoader loader(e, fileLabel);
-    loader.roots.reserve(objects->size());
-    for (std::size_t i = 0; i < objects->size(); ++i)
-        if (GameObject* g = loader.buildEntry((*objects)[i], nullptr, nullptr, i)) loader.roots.push_back(g);
+    FileLoader loader(e, doc, fileLabel);
+    loader.roots.reserve(objects->count);
+    std::size_t i = 0;
+    doc.forEach(*objects, [&](const JsonNode& entry) {
+        if (GameObject* g = loader.buildEntry(entry, nullptr, nullptr, i)) loader.roots.push_back(g);
+        ++i;
+    });
     loader.resolveAll();
     std::vector<Ref<Object>> fresh(loader.roots.begin(), loader.roots.end());
     e.endBuild({});
@@ -598,6 +634,12 @@ bool SceneIO::loadSceneText(Engine& e, std::string_view jsonText, const std::str
         for (auto& r : fresh)
             if (auto* g = static_cast<GameObject*>(r.get())) e.wakeTree(g);
     return true;
+}
+
+}  // namespace
+
+bool SceneIO::loadSceneText(Engine& e, std::string_view jsonText, const std::string& fileLabel) {
+    return loadScene(e, std::string(jsonText), fileLabel);
 }
 
 GameObject* SceneIO::buildTemplate(Engine& e, const std::string& name) {
@@ -624,7 +666,7 @@ void SceneIO::install(Engine& e) {
             report("scene file " + path + " could not be read");
             return false;
         }
-        return loadSceneText(eng, text, "scenes/" + name + ".json");
+        return loadScene(eng, std::move(text), "scenes/" + name + ".json");
     });
     e.setTemplateLoader([](Engine& eng, const std::string& name) { return buildTemplate(eng, name); });
 }

@@ -1,6 +1,6 @@
 // Scene files and templates in JSON: builds object trees into the engine, binding component fields
 // by name through the registry's codecs. Depends on engine/core (Engine, GameObject, Registry,
-// LoadContext), engine/platform/log.h and nlohmann-json (parsed without exceptions).
+// LoadContext), engine/platform/log.h, json_reader.h and nlohmann-json (the codecs' value type).
 //
 // A scene file, assets/scenes/<name>.json:
 //   { "scene": "Menu",
@@ -30,7 +30,9 @@
 // Text assets and pictures name files inside the asset folder; absolute paths and ".." are refused.
 //
 // Problems are logged as errors, one line each, "<file>: <Object/Path>: <Type>.<field>: <what>",
-// kept in lastReport(), and the rest of the file still loads. An unreadable file loads nothing.
+// kept in lastReport(), and the rest of the file still loads (a member written twice: the first
+// is used). A text that is not JSON loads nothing and names the line and column.
+// docs/scene-format.md describes the format for the people who write scenes.
 #pragma once
 #include <string>
 #include <string_view>

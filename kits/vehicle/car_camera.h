@@ -1,0 +1,34 @@
+// The vehicle package's follow camera: follows `playerCar` in one of its camera modes and switches
+// to the next mode on ChangeCamera(). With no car to follow it waits where it is; when
+// `autoFollow` is on it takes up again the player's car once that car is driven (inputs non-zero),
+// so a level that cleared the camera's car gets it back as soon as the player drives on.
+// Depends on engine/core, engine/time, car_controller.h.
+#pragma once
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "kits/vehicle/car_controller.h"
+
+namespace kits {
+
+enum class CarCameraMode { Chase, Hood, Top, Orbit };
+
+class CarCamera : public engine::Behaviour {
+public:
+    engine::Ref<CarController> playerCar;
+    CarCameraMode cameraMode = CarCameraMode::Chase;
+    bool autoFollow = true;
+    float distance = 6.5f;
+    float height = 2.2f;
+    float smoothness = 6;  // how fast it closes in, per second
+    float topHeight = 18;
+    float orbitSpeed = 20;  // degrees per second
+
+    void ChangeCamera();
+    void LateUpdate() override;
+
+private:
+    float orbitAngle_ = 0;
+    bool snapped_ = false;
+};
+
+}  // namespace kits
