@@ -588,42 +588,51 @@ void Engine::invoke(Component* target, float seconds, std::function<void()> fn) 
 }
 
 void Engine::cancelInvoke(const Component* target, const std::string* operation) {
-    auto before = invokes_.size();
-    std::erase_if(invokes_, [&](const Invoke& i) {
+    auto matches = [&](const Invoke& i) {
         return i.targetPtr == target && (!operation || (!i.fn && i.operation == *operation));
-    });
+    };
+    auto before = invokes_.size();
+    std::erase_if(invokes_, matches);
     if (invokes_.size() != before) std::make_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
+    for (std::size_t i = dueNext_ + 1; i < dueNow_.size(); ++i)
+        if (matches(dueNow_[i])) dueNow_[i].target.reset();
 }
 
 bool Engine::isInvoking(const Component* target, const std::string& operation) const {
-    return std::any_of(invokes_.begin(), invokes_.end(), [&](const Invoke& i) {
-        return i.targetPtr == target && i.target && !i.fn && i.operation == operation;
-    });
+    auto matches = [&](const Invoke& i) { return i.targetPtr == target && i.target && !i.fn && i.operation == operation; };
+    if (std::any_of(invokes_.begin(), invokes_.end(), matches)) return true;
+    for (std::size_t i = dueNext_ + 1; i < dueNow_.size(); ++i)
+        if (matches(dueNow_[i])) return true;
+    return false;
 }
 
 void Engine::runInvokes() {
-    std::vector<Invoke> due, later;
+    std::vector<Invoke> later;
+    dueNow_.clear();
     while (!invokes_.empty() && invokes_.front().due <= time_.time) {
         std::pop_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
         Invoke inv = std::move(invokes_.back());
         invokes_.pop_back();
         if (!inv.target) continue;  // its component is gone: dropped
         if (inv.frame >= time_.frameCount) later.push_back(std::move(inv));
-        else due.push_back(std::move(inv));
+        else dueNow_.push_back(std::move(inv));
     }
     for (auto& inv : later) {
         invokes_.push_back(std::move(inv));
         std::push_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
     }
-    for (auto& inv : due) {
+    for (dueNext_ = 0; dueNext_ < dueNow_.size(); ++dueNext_) {
+        Invoke inv = std::move(dueNow_[dueNext_]);
         Component* c = inv.target.get();
-        if (!c || c->destroying_) continue;
+        if (!c || c->destroying_) continue;  // destroyed, or cancelled by an earlier call
         if (inv.fn) {
             inv.fn();
         } else if (!c->callOperation(inv.operation, inv.arg)) {
             Log::warn("delayed call: \"" + c->name() + "\" has no operation \"" + inv.operation + "\"");
         }
     }
+    dueNow_.clear();
+    dueNext_ = 0;
 }
 
 }  // namespace engine

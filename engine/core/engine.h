@@ -174,6 +174,8 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<Invoke> invokes_;  // kept sorted by (due, seq) through a heap
+    std::vector<Invoke> dueNow_;   // the calls running this frame; a call may cancel a later one
+    std::size_t dueNext_ = 0;
     std::vector<Hook> hooks_;
     std::vector<bool> focusQueue_;
     bool focused_ = true;

@@ -155,9 +155,11 @@ void RoutineScheduler::finish(std::uint64_t id) {
     for (std::uint64_t w : r.waiters) {
         auto wi = routines_.find(w);
         if (wi == routines_.end() || wi->second.wait != Wait::Routine) continue;
-        // Resume on a later frame than the one the waiter started waiting in.
+        // Resume on a later frame than the one the waiter started waiting in: this very update
+        // when that holds already, else the next one.
         wi->second.wait = Wait::Frame;
-        frameWaits_.push_back({w, wi->second.token});
+        if (updating_ && wi->second.waitFrame < frame_) readyNow_.push_back({w, wi->second.token});
+        else frameWaits_.push_back({w, wi->second.token});
     }
 }
 
@@ -168,7 +170,9 @@ void RoutineScheduler::stop(RoutineHandle h) {
 void RoutineScheduler::stopAllOf(const Component* owner) {
     auto o = byOwner_.find(owner);
     if (o == byOwner_.end()) return;
-    std::vector<std::uint64_t> ids = o->second;
+    // Taken out first: finish() then has no list to search, so ending many routines stays linear.
+    std::vector<std::uint64_t> ids = std::move(o->second);
+    byOwner_.erase(o);
     for (std::uint64_t id : ids) finish(id);
 }
 
@@ -176,6 +180,7 @@ void RoutineScheduler::stopAll() {
     std::vector<std::uint64_t> ids;
     ids.reserve(routines_.size());
     for (auto& [id, r] : routines_) ids.push_back(id);
+    byOwner_.clear();
     for (std::uint64_t id : ids) finish(id);
 }
 
@@ -238,7 +243,9 @@ void RoutineScheduler::waitUntil(std::function<bool()> condition) {
 void RoutineScheduler::update() {
     RoutineScheduler* prev = gCurrent;
     gCurrent = this;
-    std::vector<Pending> ready;
+    updating_ = true;
+    std::vector<Pending>& ready = readyNow_;
+    ready.clear();
     auto valid = [&](const Pending& p, Wait kind) {
         auto it = routines_.find(p.id);
         return it != routines_.end() && it->second.token == p.token && it->second.wait == kind;
@@ -272,24 +279,38 @@ void RoutineScheduler::update() {
         frameWaits_.swap(keep);
     }
     if (!untilWaits_.empty()) {
-        std::vector<Pending> keep;
-        for (const Pending& p : untilWaits_) {
+        // Conditions are game code: they may start routines that wait on conditions too, or end
+        // their own routine, so the list is taken out and each condition is moved out while it runs.
+        std::vector<Pending> polling;
+        polling.swap(untilWaits_);
+        for (const Pending& p : polling) {
             if (!valid(p, Wait::Until)) continue;
             Rec& r = routines_[p.id];
-            if (r.waitFrame >= frame_ || (r.condition && !r.condition())) {
-                keep.push_back(p);
+            if (r.waitFrame >= frame_) {
+                untilWaits_.push_back(p);
                 continue;
             }
-            ready.push_back(p);
+            std::function<bool()> condition = std::move(r.condition);
+            bool met = !condition || condition();
+            if (!valid(p, Wait::Until)) continue;  // ended meanwhile
+            if (met) {
+                ready.push_back(p);
+            } else {
+                routines_[p.id].condition = std::move(condition);
+                untilWaits_.push_back(p);
+            }
         }
-        untilWaits_.swap(keep);
     }
-    for (const Pending& p : ready) {
+    // By index: a routine that ends here appends its waiters.
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        Pending p = ready[i];
         auto it = routines_.find(p.id);
         if (it == routines_.end() || it->second.token != p.token) continue;
         it->second.condition = nullptr;
         resume(p.id);
     }
+    ready.clear();
+    updating_ = false;
     gCurrent = prev;
 }
 

@@ -182,6 +182,8 @@ private:
     std::vector<Timer> timers_, unscaledTimers_;
     std::vector<Pending> frameWaits_;
     std::vector<Pending> untilWaits_;
+    std::vector<Pending> readyNow_;  // resumed by update(); a routine ending there wakes its waiters at once
+    bool updating_ = false;
     std::vector<std::uint64_t> stack_;  // routines executing (a start from inside a routine nests)
     std::uint64_t nextId_ = 1, nextSeq_ = 1;
     double gameTime_ = 0, unscaledTime_ = 0;

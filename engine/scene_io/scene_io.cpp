@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -82,19 +83,21 @@ bool safeRelativePath(std::string_view p, std::string& why) {
     return true;
 }
 
+// Whole regular files only, and none larger than a data file can sensibly be.
 bool readWhole(const std::string& path, std::string& out) {
+    constexpr std::uintmax_t kMaxBytes = 256u << 20;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBytes) return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) out.reserve(static_cast<std::size_t>(size));
-        std::rewind(f);
-    }
+    out.reserve(static_cast<std::size_t>(size));
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() <= kMaxBytes) out.append(buf, n);
+    bool ok = !std::ferror(f) && out.size() <= kMaxBytes;
     std::fclose(f);
     return ok;
 }

@@ -15,6 +15,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/time/time.h"
+#include "kits/vehicle/wheel_raycaster.h"
 
 namespace kits {
 
@@ -40,25 +41,6 @@ float moveTowards(float v, float target, float step) {
     if (v < target) return std::min(target, v + step);
     return std::max(target, v - step);
 }
-
-// Wheel rays hit solid colliders, never triggers nor the car itself. Bullet's vehicle wants a
-// rigid body under each wheel, so static ground stands in as one fixed body.
-struct WheelRaycaster : btVehicleRaycaster {
-    engine::PhysicsWorld* world = nullptr;
-    const btCollisionObject* chassis = nullptr;
-    btRigidBody fixed{0, nullptr, nullptr};
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        btVector3 p, n;
-        float f = 1;
-        const btCollisionObject* o = nullptr;
-        if (!world->rayTestSolid(from, to, chassis, p, n, f, &o)) return nullptr;
-        result.m_hitPointInWorld = p;
-        result.m_hitNormalInWorld = n.length2() > 0 ? n.normalized() : btVector3(0, 1, 0);
-        result.m_distFraction = f;
-        const btRigidBody* rb = btRigidBody::upcast(o);
-        return rb ? const_cast<btRigidBody*>(rb) : &fixed;
-    }
-};
 
 std::string pathOf(const engine::Component* c) { return c->gameObject() ? c->gameObject()->path() : "?"; }
 

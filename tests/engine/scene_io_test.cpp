@@ -335,6 +335,8 @@ TEST_F(SceneIO, ProblemsAreReportedWithFileAndPathAndTheRestLoads) {
         f + "Root: SioAll.picture: file path \"/etc/hostname\" is refused",
         f + "Root: SioAll.steps[0].target: a reference must start with @",
         f + "Root: GameObject.children[1]: an object entry is a JSON object, found a number",
+        f + "Folder: SioAll.notes: text asset \"texts\" could not be read",
+        f + "Folder: SioAll.picture: picture \"pictures/missing.bin\" could not be read",
         f + "After: GameObject.template: template \"NoSuchTemplate\" has no file",
         f + "Root: SioAll.object: reference \"@Nowhere\" matches no object of this file",
         f + "Root: SioAll.base: reference \"@Root/Child#NoSuchType\" names an unknown component type",
@@ -367,6 +369,7 @@ TEST_F(SceneIO, ProblemsAreReportedWithFileAndPathAndTheRestLoads) {
     EXPECT_EQ(rootObj->components().size(), 1u);
     ASSERT_EQ(rootObj->children().size(), 1u);
     EXPECT_EQ(at("Root/Child")->getComponent<SioBase>()->level, 4);
+    EXPECT_TRUE(at("Folder")->getComponent<SioAll>()->flag);
     GameObject* after = at("After");
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->getComponent<SioBase>()->level, 9);

@@ -9,6 +9,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
+#include "kits/motorbike/bike_controller.h"
+#include "kits/motorbike/bike_rider.h"
 #include "kits/vehicle/car_controller.h"
 
 namespace kitstest {
@@ -57,6 +59,34 @@ inline kits::CarController* makeCar(engine::Engine& e, engine::Vec3 at, bool whe
         }
     }
     return car->addComponent<kits::CarController>();
+}
+
+inline kits::BikeController* makeBike(engine::Engine& e, engine::Vec3 at, const char* name = "Bike") {
+    engine::GameObject* bike = e.createObject(name);
+    bike->transform.localPosition = at;
+    auto* rb = bike->addComponent<engine::Rigidbody>();
+    rb->mass = 220;
+    rb->centerOfMass = {0, 0.05f, 0};
+    engine::GameObject* body = e.createObject("colBody", bike);
+    body->tag = "Player";
+    body->transform.localPosition = {0, 0.55f, 0};
+    body->addComponent<engine::BoxCollider>()->size = {0.4f, 0.7f, 1.7f};
+    for (int i = 0; i < 2; ++i) {
+        engine::GameObject* w = e.createObject(i == 0 ? "WheelFront" : "WheelRear", bike);
+        w->transform.localPosition = {0, 0, i == 0 ? 0.72f : -0.7f};
+        auto* cw = w->addComponent<kits::CarWheel>();
+        cw->radius = 0.32f;
+        cw->suspensionRestLength = 0.2f;
+        cw->suspensionStiffness = 35;
+        cw->steer = i == 0;
+        cw->power = i == 1;
+    }
+    engine::GameObject* rider = e.createObject("Rider", bike);
+    rider->transform.localPosition = {0, 1.0f, -0.1f};
+    rider->addComponent<kits::BikeRider>();
+    auto* c = bike->addComponent<kits::BikeController>();
+    c->readControls = false;
+    return c;
 }
 
 inline void run(engine::Engine& e, int frames, double dt = 1.0 / 60) {

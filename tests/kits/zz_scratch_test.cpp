@@ -2,15 +2,22 @@
 #include <cstdio>
 #include "kit_fixtures.h"
 using namespace engine; using namespace kits; using namespace kitstest;
-static void drive(int kind) {
-    Engine e;
-    if (kind == 0) flatGround(e, 400);
-    else if (kind == 1) flatGround(e, 3000);
-    else { auto* g = e.createObject("G"); g->transform.localScale = {100, 1, 100}; g->addComponent<MeshCollider>()->mesh = "Plane"; }
-    CarController* car = makeCar(e, {0, 0.6f, 0});
-    runSeconds(e, 1.5);
-    printf("kind %d rest y=%f\n", kind, car->transform().position().y);
-    car->throttleInput = 1;
-    for (int s = 1; s <= 10; ++s) { runSeconds(e, 1); if (s % 2 == 0) printf("  t=%d speed=%.1f z=%.1f y=%.3f\n", s, car->speed, car->transform().position().z, car->transform().position().y); }
+TEST(Scratch, Bike) {
+    {
+    Engine e; flatGround(e);
+    BikeController* b = makeBike(e, {0, 0.6f, 0});
+    for (int s = 0; s < 6; ++s) { runSeconds(e, 5); printf("alone t=%d lean=%.2f pitch=%.2f y=%.3f crashed=%d\n", (s+1)*5, b->lean, b->pitch, b->transform().position().y, b->crashed); }
+    b->throttleInput = 1;
+    for (int s = 0; s < 8; ++s) { runSeconds(e, 0.25); printf("gas t=%.2f speed=%.1f pitch=%.1f lean=%.1f\n", (s+1)*0.25, b->speed, b->pitch, b->lean); }
+    runSeconds(e, 3);
+    b->throttleInput = 0.5f; b->steerInput = 1;
+    for (int s = 0; s < 6; ++s) { runSeconds(e, 0.5); Vec3 f = b->transform().forward(); printf("turn speed=%.1f lean=%.1f fwd=(%.2f,%.2f) crashed=%d\n", b->speed, b->lean, f.x, f.z, b->crashed); }
+    }
+    {
+    Engine e; flatGround(e); ramp(e, 15, 8, 25);
+    BikeController* b = makeBike(e, {0, 0.6f, 0});
+    runSeconds(e, 1);
+    b->throttleInput = 1;
+    for (int s = 0; s < 12; ++s) { runSeconds(e, 0.5); printf("ramp t=%.1f speed=%.1f z=%.1f y=%.2f pitch=%.1f crashed=%d\n", (s+1)*0.5, b->speed, b->transform().position().z, b->transform().position().y, b->pitch, b->crashed); }
+    }
 }
-TEST(Scratch, Print) { drive(0); drive(1); drive(2); }
