@@ -68,8 +68,9 @@ class Physics {
 public:
     static constexpr float defaultGravityY = -9.81f;
     // Nearest solid collider along the ray (triggers only when asked). False without a world.
+    // `ignore` skips one body; `ignoreTree` skips the colliders on that object and below it.
     static bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
-                        bool hitTriggers = false, const Rigidbody* ignore = nullptr);
+                        bool hitTriggers = false, const Rigidbody* ignore = nullptr, const GameObject* ignoreTree = nullptr);
     static bool raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f);
     static Vec3 gravity();
     static void setGravity(Vec3 g);

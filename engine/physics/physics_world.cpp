@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -37,6 +38,12 @@ bool finite(const Pose& p) {
 }
 
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
 
 std::string pathOf(const Component* c) {
     return c && c->gameObject() ? c->gameObject()->path() : std::string("?");
@@ -145,8 +152,16 @@ public:
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == ignore_) return false;
         if (!triggers_ && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+        if (ignoreTree) {
+            const GameObject* owner = nullptr;
+            if (o->getUserIndex() == KindCollider) owner = static_cast<ColliderSlot*>(o->getUserPointer())->collider->gameObject();
+            else if (o->getUserIndex() == KindBody) owner = static_cast<BodySlot*>(o->getUserPointer())->rb->gameObject();
+            for (const GameObject* g = owner; g; g = g->parent())
+                if (g == ignoreTree) return false;
+        }
         return true;
     }
+    const GameObject* ignoreTree = nullptr;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         childIndex = currentChild >= 0 ? currentChild : (r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -742,7 +757,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     }
     float mass = rb.mass;
     if (!(mass > 0) || !std::isfinite(mass)) {
-        Log::error("physics: rigid body on \"" + pathOf(&rb) + "\": mass " + std::to_string(mass) + " is not positive; using 1");
+        Log::error("physics: rigid body on \"" + pathOf(&rb) + "\": mass " + num(mass) + " is not positive; using 1");
         rb.mass = mass = 1;
     }
     btVector3 inertia(0, 0, 0);
@@ -800,7 +815,7 @@ void PhysicsWorld::applyBodyFields(BodySlot& b) {
     btRigidBody* body = b.body.get();
     if (!body) return;
     if (!(rb.mass > 0) || !std::isfinite(rb.mass)) {
-        Log::error("physics: rigid body on \"" + pathOf(&rb) + "\": mass " + std::to_string(rb.mass) + " is not positive; using 1");
+        Log::error("physics: rigid body on \"" + pathOf(&rb) + "\": mass " + num(rb.mass) + " is not positive; using 1");
         rb.mass = 1;
     }
     if (!(rb.centerOfMass == b.com)) {
@@ -1283,7 +1298,7 @@ void PhysicsWorld::collectAndDispatch() {
 // ---- queries -------------------------------------------------------------------------------------
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers,
-                           const Rigidbody* ignore) {
+                           const Rigidbody* ignore, const GameObject* ignoreTree) {
     Vec3 d = direction.normalized();
     if (!origin.isFinite() || !d.isFinite() || d.sqrLength() == 0 || !(maxDistance > 0)) return false;
     if (!std::isfinite(maxDistance)) maxDistance = 1e6f;
@@ -1292,6 +1307,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     const btCollisionObject* ign = nullptr;
     if (ignore && ignore->slot_.value) ign = ignore->slot_.value->body.get();
     SolidRayCallback cb(from, to, hitTriggers, ign);
+    cb.ignoreTree = ignoreTree;
     RayWalker walk(cb, from, to);
     broadphase_->rayTest(from, to, walk);
     if (!cb.hasHit()) return false;
@@ -1319,9 +1335,9 @@ bool PhysicsWorld::rayTestSolid(const btVector3& from, const btVector3& to, cons
 // ---- class-wide queries --------------------------------------------------------------------------
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers,
-                      const Rigidbody* ignore) {
+                      const Rigidbody* ignore, const GameObject* ignoreTree) {
     PhysicsWorld* w = PhysicsWorld::current();
-    return w && w->raycast(origin, direction, maxDistance, hit, hitTriggers, ignore);
+    return w && w->raycast(origin, direction, maxDistance, hit, hitTriggers, ignore, ignoreTree);
 }
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance) {

@@ -110,7 +110,7 @@ public:
     void requestReset() { resetPending_ = true; }
 
     bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& hit, bool hitTriggers,
-                 const Rigidbody* ignore);
+                 const Rigidbody* ignore, const GameObject* ignoreTree = nullptr);
     // Nearest solid hit on the segment, skipping triggers and one body; for wheel rays.
     bool rayTestSolid(const btVector3& from, const btVector3& to, const btCollisionObject* ignore,
                       btVector3& point, btVector3& normal, float& fraction, const btCollisionObject** hitObject);

@@ -655,10 +655,28 @@ GameObject* SceneIO::buildTemplate(Engine& e, const std::string& name) {
     return tree.release();
 }
 
+namespace {
+std::function<std::string(const std::string&)>& sceneFileResolver() {
+    static std::function<std::string(const std::string&)> r;
+    return r;
+}
+}  // namespace
+
+void SceneIO::setSceneFileResolver(std::function<std::string(const std::string& sceneName)> resolver) {
+    sceneFileResolver() = std::move(resolver);
+}
+
+std::string SceneIO::sceneFileFor(const std::string& sceneName) {
+    auto& r = sceneFileResolver();
+    std::string file = r ? r(sceneName) : std::string();
+    return file.empty() ? sceneName : file;
+}
+
 void SceneIO::install(Engine& e) {
-    e.setSceneLoader([](Engine& eng, const std::string& name) {
+    e.setSceneLoader([](Engine& eng, const std::string& sceneName) {
         ReportScope scope;
         std::string why;
+        const std::string name = sceneFileFor(sceneName);
         if (!safeRelativePath(name, why)) {
             report("scene \"" + name + "\" is refused: " + why);
             return false;

@@ -34,6 +34,7 @@
 // is used). A text that is not JSON loads nothing and names the line and column.
 // docs/scene-format.md describes the format for the people who write scenes.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,11 @@ public:
 
     // Forget parsed templates (they are read again when next used).
     static void clearTemplateCache();
+
+    // Maps a scene name to the file (in scenes/, without ".json") that carries it; an empty answer
+    // keeps the name. Lets a setting pick between two files for one scene name.
+    static void setSceneFileResolver(std::function<std::string(const std::string& sceneName)> resolver);
+    static std::string sceneFileFor(const std::string& sceneName);
 
     // The problems of the last scene load or template build, each "<file>: <path>: <what>".
     static const std::vector<std::string>& lastReport();

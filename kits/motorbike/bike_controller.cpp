@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -37,6 +38,15 @@ float moveTowards(float v, float target, float step) {
 
 std::string pathOf(const engine::Component* c) { return c->gameObject() ? c->gameObject()->path() : "?"; }
 
+// A vehicle body with no usable mass gets the mass of a typical vehicle of its kind.
+void checkMass(engine::Rigidbody* rb) {
+    if (!rb || (rb->mass > 0 && std::isfinite(rb->mass))) return;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(rb->mass));
+    engine::Log::error("BikeController on \"" + pathOf(rb) + "\": mass " + buf + " is not positive; using 200 kg");
+    rb->mass = 200;
+}
+
 struct BikeWheel {
     engine::Ref<CarWheel> part;
     Vec3 mount{};
@@ -62,6 +72,7 @@ struct BikeController::Native {
     std::unique_ptr<btRaycastVehicle> vehicle;
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<BikeWheel> wheels;
+    float wheelbase = 0;
     bool inWorld = false;
     ~Native() {
         if (inWorld && world && vehicle) world->removeAction(vehicle.get());
@@ -100,6 +111,7 @@ bool BikeController::build() {
         rb = gameObject()->addComponent<engine::Rigidbody>();
         rb->mass = 200;
     }
+    checkMass(rb);
     btRigidBody* body = rb->nativeBody();
     if (!body) return false;
     auto n = std::make_shared<Native>();
@@ -138,6 +150,9 @@ bool BikeController::build() {
     }
     if (std::none_of(n->wheels.begin(), n->wheels.end(), [](const BikeWheel& w) { return w.power; })) n->wheels.back().power = true;
     if (std::none_of(n->wheels.begin(), n->wheels.end(), [](const BikeWheel& w) { return w.steer; })) n->wheels.front().steer = true;
+    float zMin = n->wheels[0].mount.z, zMax = zMin;
+    for (auto& w : n->wheels) zMin = std::min(zMin, w.mount.z), zMax = std::max(zMax, w.mount.z);
+    n->wheelbase = zMax - zMin;
     n->raycaster = std::make_unique<WheelRaycaster>();
     n->raycaster->world = n->world;
     n->raycaster->chassis = body;
@@ -169,6 +184,7 @@ bool BikeController::build() {
 }
 
 void BikeController::readInputs() {
+    holdBrake_ = 0;
     float gas = ScreenControls::value(DriveControl::Gas);
     float brake = ScreenControls::value(DriveControl::Brake);
     float steer = ScreenControls::value(DriveControl::Right) - ScreenControls::value(DriveControl::Left);
@@ -177,7 +193,8 @@ void BikeController::readInputs() {
     if (BikeCamera* cam = BikeCamera::forTarget(gameObject())) {
         steer += finiteOr(cam->steer, 0);
         float back = finiteOr(cam->backwardAcceleration, 0);
-        if (back < 0) brake = std::max(brake, -back);
+        // The camera's brake stops the bike but never backs it up.
+        if (back < 0) holdBrake_ = std::min(1.0f, -back);
         else gas = std::max(gas, back);
     }
     throttleInput = gas;
@@ -188,6 +205,7 @@ void BikeController::readInputs() {
 
 void BikeController::FixedUpdate() {
     auto* rb = getComponent<engine::Rigidbody>();
+    checkMass(rb);
     btRigidBody* body = rb ? rb->nativeBody() : nullptr;
     auto& n = native_.value;
     if (!n || !body || n->body != body || !(rb->centerOfMass == n->com) ||
@@ -210,6 +228,7 @@ void BikeController::FixedUpdate() {
         n->inWorld = true;
     }
     if (readControls) readInputs();
+    else holdBrake_ = 0;
     float dt = engine::Time::fixedDeltaTime();
     const btTransform& t = body->getWorldTransform();
     btVector3 right = t.getBasis().getColumn(0), up = t.getBasis().getColumn(1), fwd = t.getBasis().getColumn(2);
@@ -234,6 +253,10 @@ void BikeController::FixedUpdate() {
     }
     float drive = direction > 0 ? throttle : brake;
     float pedal = direction > 0 ? brake : throttle;
+    if (holdBrake_ > 0) {
+        drive *= 1.0f - holdBrake_;
+        pedal = std::max(pedal, holdBrake_);
+    }
     if (crashed) drive = 0, pedal = 1;
     float top = direction > 0 ? maxSpeed * (1.0f + 0.25f * (boost - 1.0f)) : reverseSpeed;
     float along = std::fabs(speed);
@@ -242,7 +265,14 @@ void BikeController::FixedUpdate() {
         float k = along / top;
         force = drive * engineForce * boost * (1.0f - k * k * k * k) * static_cast<float>(direction);
     }
-    float lock = steer * (maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f));
+    // Steering narrows with speed, and never asks for a turn tighter than the bike can lean into.
+    float lockDeg = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
+    float ms = along / 3.6f;
+    if (ms > 1.0f && n->wheelbase > 0.1f) {
+        float grip = std::atan(9.81f * std::tan(std::clamp(maxLean, 1.0f, 70.0f) / Deg) * n->wheelbase / (ms * ms)) * Deg;
+        lockDeg = std::min(lockDeg, grip);
+    }
+    float lock = steer * lockDeg;
     steerAngle = moveTowards(steerAngle, lock, 160.0f * dt);
     float g = 9.81f * rb->mass;
     int nw = v.getNumWheels();
@@ -266,9 +296,12 @@ void BikeController::FixedUpdate() {
     if (!crashed && fallenFor_ > 0.3f) Crash();
     if (crashed) return;
 
-    // Balance: lean towards the turn, more with speed; none at a standstill.
+    // Balance, while on the ground and not already falling: hold the lean the turn needs.
     btVector3 w = body->getAngularVelocity();
-    float leanTarget = steer * maxLean * std::clamp(along / 25.0f, 0.0f, 1.0f);
+    if (!anyDown || std::fabs(lean) > 60.0f) return;
+    // The lean that balances the turn being driven (lateral acceleration over gravity).
+    float lateral = static_cast<float>(body->getLinearVelocity().dot(fwd) * w.dot(worldUp));
+    float leanTarget = std::clamp(std::atan(lateral / 9.81f) * Deg, -maxLean, maxLean);
     float leanRate = -static_cast<float>(w.dot(fwd)) * Deg;
     float acc = balanceStiffness * (leanTarget - lean) / Deg - balanceDamping * leanRate / Deg;
     body->applyTorque(-fwd * (acc * inertiaAbout(body, fwd)));

@@ -30,15 +30,15 @@ public:
     float steerInput = 0;     // -1 .. 1
     float boostInput = 1;     // 1 .. 2.5
 
-    float engineForce = 2600;       // N at the rear wheel
+    float engineForce = 1500;       // N at the rear wheel
     float brakeForce = 3200;        // N
     float maxSpeed = 120;           // km/h
     float reverseSpeed = 12;        // km/h
     float maxSteerAngle = 32;       // degrees at a standstill
-    float highSpeedSteerAngle = 7;  // degrees at top speed
+    float highSpeedSteerAngle = 4;  // degrees at top speed
     float maxLean = 40;             // degrees
-    float balanceStiffness = 60;    // 1/s^2
-    float balanceDamping = 14;      // 1/s
+    float balanceStiffness = 300;   // 1/s^2
+    float balanceDamping = 35;      // 1/s
     float wheelieAngle = 22;        // degrees the front comes up at full throttle
     float wheelieSpeed = 35;        // km/h below which the throttle lifts the front
     float crashAngle = 75;          // degrees of lean or pitch that count as fallen
@@ -71,6 +71,7 @@ private:
     void readInputs();
     engine::NotCopied<std::shared_ptr<Native>> native_;
     float fallenFor_ = 0;
+    float holdBrake_ = 0;
 };
 
 }  // namespace kits

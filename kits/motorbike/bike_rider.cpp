@@ -11,19 +11,24 @@ namespace kits {
 
 using engine::Vec3;
 
+namespace {
+engine::GameObject* bikeAbove(engine::GameObject* g) {
+    for (engine::GameObject* p = g->parent(); p; p = p->parent())
+        if (p->getComponent<BikeController>()) return p;
+    return nullptr;
+}
+}  // namespace
+
 void BikeRider::Awake() {
-    if (!bike)
-        for (engine::GameObject* g = gameObject()->parent(); g; g = g->parent())
-            if (g->getComponent<BikeController>()) {
-                bike = g;
-                break;
-            }
+    if (!bike) bike = bikeAbove(gameObject());
 }
 
 void BikeRider::Crash() {
     if (crashed) return;
     crashed = true;
     engine::GameObject* g = gameObject();
+    if (!bike) bike = bikeAbove(g);
+    thrownFrom_ = bike.get() != nullptr;
     Vec3 v{}, fwd = transform().forward();
     if (engine::GameObject* b = bike.get())
         if (auto* rb = b->getComponent<engine::Rigidbody>()) v = rb->velocity;
@@ -43,7 +48,7 @@ void BikeRider::Crash() {
 
 void BikeRider::Update() {
     // Thrown off, the rider still belongs to its bike: it goes when the bike goes.
-    if (crashed && !bike && !isDestroying()) engine::Destroy(gameObject());
+    if (crashed && thrownFrom_ && !bike && !isDestroying()) engine::Destroy(gameObject());
 }
 
 ZV_TYPE(BikeRider, engine::Behaviour) {

@@ -20,6 +20,9 @@ public:
     void Crash();
     void Awake() override;
     void Update() override;
+
+private:
+    bool thrownFrom_ = false;
 };
 
 }  // namespace kits

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -43,6 +44,15 @@ float moveTowards(float v, float target, float step) {
 }
 
 std::string pathOf(const engine::Component* c) { return c->gameObject() ? c->gameObject()->path() : "?"; }
+
+// A vehicle body with no usable mass gets the mass of a typical vehicle of its kind.
+void checkMass(engine::Rigidbody* rb) {
+    if (!rb || (rb->mass > 0 && std::isfinite(rb->mass))) return;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(rb->mass));
+    engine::Log::error("CarController on \"" + pathOf(rb) + "\": mass " + buf + " is not positive; using 1200 kg");
+    rb->mass = 1200;
+}
 
 }  // namespace
 
@@ -194,6 +204,7 @@ bool CarController::build() {
         rb = gameObject()->addComponent<engine::Rigidbody>();
         rb->mass = 1200;
     }
+    checkMass(rb);
     btRigidBody* body = rb->nativeBody();
     if (!body) {
         if (!warnedNoBody_)
@@ -236,6 +247,7 @@ bool CarController::build() {
 
 void CarController::FixedUpdate() {
     auto* rb = getComponent<engine::Rigidbody>();
+    checkMass(rb);
     btRigidBody* body = rb ? rb->nativeBody() : nullptr;
     auto& n = native_.value;
     if (!n || !body || n->body != body || !(rb->centerOfMass == n->com) ||

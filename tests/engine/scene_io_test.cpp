@@ -398,7 +398,7 @@ TEST_F(SceneIO, UnreadableFilesLoadNothing) {
 
 TEST_F(SceneIO, RepeatedKeysAreReportedAndTheFirstIsUsed) {
     const std::string text = R"({"objects": [{"name": "A", "tag": "first", "tag": "second",
-        "components": [{"type": "SioStepHolder", "fields": {}}, {"type": "SioAll",
+        "components": [{"type": "SioAll",
                         "fields": {"objects": ["@A"], "objects": ["@A", "@A"]}}]}]})";
     ASSERT_TRUE(engine::SceneIO::loadSceneText(e, text, "twice.json"));
     GameObject* a = root("A");
@@ -410,7 +410,7 @@ TEST_F(SceneIO, RepeatedKeysAreReportedAndTheFirstIsUsed) {
     auto has = [&](const std::string& line) { return std::find(report.begin(), report.end(), line) != report.end(); };
     EXPECT_TRUE(has("twice.json: A: GameObject: \"tag\" is written twice; the first is used"));
     EXPECT_TRUE(has("twice.json: A: SioAll: \"objects\" is written twice; the first is used"));
-    EXPECT_TRUE(has("twice.json: A: SioStepHolder: unknown component type"));
+    EXPECT_EQ(report.size(), 2u);
 }
 
 // The scene reader must read every text exactly as nlohmann does (it hands the values on to the
@@ -572,4 +572,18 @@ TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
     fs::remove_all(dir, ec);
 }
 
+}  // namespace sio_test
+
+namespace sio_test {
+// A setting may pick another file for a scene name (the bike menu does this for "Menu").
+TEST_F(SceneIO, ResolverPicksTheFileOfASceneName) {
+    engine::SceneIO::setSceneFileResolver([](const std::string& n) { return n == "Menu" ? "Empty" : ""; });
+    EXPECT_EQ(engine::SceneIO::sceneFileFor("Menu"), "Empty");
+    EXPECT_EQ(engine::SceneIO::sceneFileFor("Test"), "Test");
+    EXPECT_TRUE(e.loadSceneNow("Menu"));
+    EXPECT_EQ(e.activeSceneName(), "Menu") << "the scene keeps its name";
+    engine::SceneIO::setSceneFileResolver([](const std::string&) { return "../Test"; });
+    EXPECT_FALSE(e.loadSceneNow("Menu")) << "a resolved name is checked like any other";
+    engine::SceneIO::setSceneFileResolver(nullptr);
+}
 }  // namespace sio_test

@@ -1,0 +1,20 @@
+// Coin pickups.
+#include "game/play/dollar_handler.h"
+
+#include "engine/core/engine.h"
+#include "game/play/play_links.h"
+#include "game/progress/game_data.h"
+
+namespace game {
+
+void DollarHandler::OnTriggerEnter(engine::Collider& other) {
+    if (isCollected || !PlayLinks::isBody(other.name())) return;
+    isCollected = true;
+    engine::Destroy(gameObject());
+    PlayLinks::spawnAtCamera("CoinSound");
+    GameData::SetCoins(GameData::GetCoins() + coinValue);
+}
+
+ZV_TYPE(DollarHandler, engine::Behaviour) { t.field("isCollected", &DollarHandler::isCollected); }
+
+}  // namespace game

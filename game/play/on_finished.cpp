@@ -1,0 +1,15 @@
+// The finish line.
+#include "game/play/on_finished.h"
+
+#include "game/play/play_links.h"
+
+namespace game {
+
+void OnFinished::OnTriggerEnter(engine::Collider& other) {
+    if (!other.compareTag("Player")) return;
+    PlayLinks::callController("OnFinished", "OnFinished");
+}
+
+ZV_TYPE(OnFinished, engine::Behaviour) {}
+
+}  // namespace game

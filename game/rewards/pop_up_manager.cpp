@@ -1,0 +1,265 @@
+// The message popup: texts per message, the one wired action, and the slide in and out.
+#include "game/rewards/pop_up_manager.h"
+
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/platform/log.h"
+#include "engine/time/time.h"
+#include "engine/tween/tween.h"
+#include "game/common/instances.h"
+#include "game/progress/game_data.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kAwesome = "AWESOME";
+constexpr const char* kCongrats = "CONGRATULATIONS!";
+constexpr const char* kShareQuestion = "Would you like to share about this with friends";
+constexpr const char* kFirstLogin = "You just reward 250 coins for first time login";
+
+struct Entry {
+    TypeOfMessage tm;
+    PopUpTexts texts;
+};
+
+// "don’t" carries the typographic apostrophe (U+2019).
+const Entry kMessages[] = {
+    {TypeOfMessage::levelisUnlock_Succ, {kAwesome, kCongrats, "You just unlock a new Level", kShareQuestion, "OnShare"}},
+    {TypeOfMessage::playerIsUnlock_Succ, {kAwesome, kCongrats, "You just unlock a new Vehicle", kShareQuestion, "OnShare"}},
+    {TypeOfMessage::insufficentCoins,
+     {"OOPS!", "INSUFFICIENT COINS!", "You have insufficient Coins", "Would you like to get some free Coins in the shop ?",
+      "OnStore"}},
+    {TypeOfMessage::GetCoins_Succ,
+     {kAwesome, kCongrats, "You just reward some Coins", "Would you like to get some more free Coins ?",
+      "OnWatchToGetCoins"}},
+    {TypeOfMessage::GetGems_Succ,
+     {kAwesome, kCongrats, "You just reward some Gems", "Would you like to get some more free GEMS ?",
+      "OnWatchToGetGmes"}},
+    {TypeOfMessage::pleaseWait,
+     {"LOADING", "PLEASE WAIT!", "If Video don\u2019t load please click retry\n", "", "Retry"}},
+    {TypeOfMessage::insufficentGems,
+     {"OOPS!", "INSUFFICIENT GEMS!", "You have insufficient Gems", "Would you like to get some free GEMS in the shop ?",
+      "OnStore"}},
+    {TypeOfMessage::facebookloginSucc, {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP"}},
+    {TypeOfMessage::googleloginsucc, {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP"}},
+    {TypeOfMessage::youtubsubsSucc,
+     {kAwesome, kCongrats, "You just rewarded some 1,000 coins for subscribing our channel", "", "OnClosePopUP"}},
+};
+
+const std::pair<const char*, TypeOfButton> kButtonNames[] = {
+    {"ok", TypeOfButton::ok}, {"yesNo", TypeOfButton::yesNo}, {"retry", TypeOfButton::retry}};
+
+const std::pair<const char*, TypeOfMessage> kMessageNames[] = {
+    {"levelisUnlock_Succ", TypeOfMessage::levelisUnlock_Succ},
+    {"playerIsUnlock_Succ", TypeOfMessage::playerIsUnlock_Succ},
+    {"insufficentCoins", TypeOfMessage::insufficentCoins},
+    {"GetCoins_Succ", TypeOfMessage::GetCoins_Succ},
+    {"GetGems_Succ", TypeOfMessage::GetGems_Succ},
+    {"pleaseWait", TypeOfMessage::pleaseWait},
+    {"insufficentGems", TypeOfMessage::insufficentGems},
+    {"facebookloginSucc", TypeOfMessage::facebookloginSucc},
+    {"googleloginsucc", TypeOfMessage::googleloginsucc},
+    {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc},
+};
+
+std::vector<std::string> splitWords(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+bool parseNumber(std::string_view text, int& out) {
+    engine::OpArg a = engine::OpArg::of(std::string(text));
+    return a.toInt(out);
+}
+
+void setText(const engine::Ref<engine::Text>& t, const char* s) {
+    if (engine::Text* txt = t.get()) txt->text = s;
+}
+
+void setActive(const engine::Ref<engine::GameObject>& g, bool on) {
+    if (engine::GameObject* o = g.get()) o->SetActive(on);
+}
+
+void slide(engine::GameObject* g, float y) {
+    engine::Tween::moveTo(g, engine::TweenParams{{"x", 0.0f}, {"y", y}, {"z", 0.0f}, {"islocal", true},
+                                                 {"time", PopUpManager::kSlideTime}, {"delay", 0.0f},
+                                                 {"easetype", PopUpManager::kEaseOutSine}});
+}
+
+}  // namespace
+
+const PopUpTexts* popUpTextsOf(TypeOfMessage tm) {
+    for (const Entry& e : kMessages)
+        if (e.tm == tm) return &e.texts;
+    return nullptr;
+}
+
+bool parseTypeOfButton(std::string_view text, TypeOfButton& out) {
+    for (const auto& [n, v] : kButtonNames)
+        if (text == n) {
+            out = v;
+            return true;
+        }
+    int number = 0;
+    if (!parseNumber(text, number)) return false;
+    for (const auto& [n, v] : kButtonNames)
+        if (static_cast<int>(v) == number) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
+bool parseTypeOfMessage(std::string_view text, TypeOfMessage& out) {
+    for (const auto& [n, v] : kMessageNames)
+        if (text == n) {
+            out = v;
+            return true;
+        }
+    int number = 0;
+    if (!parseNumber(text, number)) return false;
+    for (const auto& [n, v] : kMessageNames)
+        if (static_cast<int>(v) == number) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
+void PopUpManager::Awake() {
+    instance = this;
+    sceneScale_ = transform().localScale;
+}
+
+void PopUpManager::SetMessage(TypeOfButton tB, TypeOfMessage tm) {
+    const PopUpTexts* texts = popUpTextsOf(tm);
+    if (!texts) {
+        engine::Log::warn("PopUpManager: unknown message " + std::to_string(static_cast<int>(tm)) + "; nothing shown");
+        return;
+    }
+    setActive(okGroup, false);
+    setActive(yesNoGroup, false);
+    engine::Button* retry = retryBtn.get();
+    if (retry) retry->gameObject()->SetActive(false);
+
+    switch (tB) {
+        case TypeOfButton::retry:
+            if (retry) retry->gameObject()->SetActive(true);
+            break;
+        case TypeOfButton::yesNo: setActive(yesNoGroup, true); break;
+        case TypeOfButton::ok: setActive(okGroup, true); break;
+    }
+
+    // Only what an earlier message added goes; the scene's own actions stay.
+    engine::Button* yes = yesBtn.get();
+    if (yes) yes->removeAllListeners();
+    if (retry) retry->removeAllListeners();
+
+    setText(titleTxt, texts->title);
+    setText(destTTxt, texts->heading);
+    setText(destMTxt, texts->message);
+    setText(destBTxt, texts->question);
+
+    const std::string action = texts->action;
+    engine::Ref<PopUpManager> self(this);
+    if (tm == TypeOfMessage::pleaseWait) {
+        // Retrying is the caller's business: the button only has to be there.
+        if (retry) retry->addListener(action, [] {});
+    } else if (yes) {
+        yes->addListener(action, [self, action] {
+            if (PopUpManager* p = self.get()) p->callOperation(action);
+        });
+    }
+
+    if (hiddenWhilePaused_) {
+        transform().localScale = sceneScale_;
+        hiddenWhilePaused_ = false;
+    }
+    slide(gameObject(), 0.0f);
+}
+
+void PopUpManager::OnClosePopUP() {
+    // Tweens stand still at time scale 0, so a paused game hides the popup at once.
+    if (engine::Time::timeScale() == 0.0f) {
+        transform().localScale = engine::Vec3{0, 0, 0};
+        hiddenWhilePaused_ = true;
+    }
+    slide(gameObject(), kOutY);
+    if (prefText("Sound") == "On")
+        if (engine::Engine* e = engine::Engine::current()) e->instantiate(engine::TemplateRef{"ButtonClick"});
+}
+
+void PopUpManager::OnShare() { callLive("JAllCalls", "Share"); }
+
+void PopUpManager::OnStore() {
+    engine::Log::debug("PopUp Store");
+    callLive("Menu", "OnShop");
+    callLive("GameManager", "TryEnableLv");
+    OnClosePopUP();
+}
+
+void PopUpManager::OnWatchToGetCoins() {
+    callLive("Menu", "OnWatchToGetCoins");
+    OnClosePopUP();
+}
+
+void PopUpManager::OnWatchToGetGmes() {
+    callLive("Menu", "OnWatchToGetCoins");
+    OnClosePopUP();
+}
+
+ZV_ENUM(TypeOfButton, {{"ok", TypeOfButton::ok}, {"yesNo", TypeOfButton::yesNo}, {"retry", TypeOfButton::retry}});
+ZV_ENUM(TypeOfMessage, {{"levelisUnlock_Succ", TypeOfMessage::levelisUnlock_Succ},
+                        {"playerIsUnlock_Succ", TypeOfMessage::playerIsUnlock_Succ},
+                        {"insufficentCoins", TypeOfMessage::insufficentCoins},
+                        {"GetCoins_Succ", TypeOfMessage::GetCoins_Succ},
+                        {"GetGems_Succ", TypeOfMessage::GetGems_Succ},
+                        {"pleaseWait", TypeOfMessage::pleaseWait},
+                        {"insufficentGems", TypeOfMessage::insufficentGems},
+                        {"facebookloginSucc", TypeOfMessage::facebookloginSucc},
+                        {"googleloginsucc", TypeOfMessage::googleloginsucc},
+                        {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc}});
+
+ZV_TYPE(PopUpManager, engine::Behaviour) {
+    t.staticField("instance", &PopUpManager::instance);
+    t.field("okGroup", &PopUpManager::okGroup);
+    t.field("yesNoGroup", &PopUpManager::yesNoGroup);
+    t.field("titleTxt", &PopUpManager::titleTxt);
+    t.field("destTTxt", &PopUpManager::destTTxt);
+    t.field("destMTxt", &PopUpManager::destMTxt);
+    t.field("destBTxt", &PopUpManager::destBTxt);
+    t.field("okBtn", &PopUpManager::okBtn);
+    t.field("yesBtn", &PopUpManager::yesBtn);
+    t.field("noBtn", &PopUpManager::noBtn);
+    t.field("retryBtn", &PopUpManager::retryBtn);
+    // "yesNo insufficentCoins": the button set and the message, by name or number.
+    t.rawOp("SetMessage", engine::ArgKind::Text, false, [](PopUpManager* self, const engine::OpArg& a) {
+        std::vector<std::string> w = splitWords(a.text);
+        TypeOfButton tB{};
+        TypeOfMessage tm{};
+        if (w.size() != 2 || !parseTypeOfButton(w[0], tB) || !parseTypeOfMessage(w[1], tm)) {
+            engine::Log::warn("PopUpManager.SetMessage needs \"<TypeOfButton> <TypeOfMessage>\", got \"" + a.text + "\"");
+            return;
+        }
+        self->SetMessage(tB, tm);
+    });
+    t.op("OnClosePopUP", &PopUpManager::OnClosePopUP);
+    t.op("OnShare", &PopUpManager::OnShare);
+    t.op("OnStore", &PopUpManager::OnStore);
+    t.op("OnWatchToGetCoins", &PopUpManager::OnWatchToGetCoins);
+    t.op("OnWatchToGetGmes", &PopUpManager::OnWatchToGetGmes);
+}
+
+}  // namespace game
