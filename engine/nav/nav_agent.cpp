@@ -20,6 +20,8 @@ bool NavMeshAgent::setDestination(Vec3 target) {
         return false;
     }
     destination = target;
+    applied_ = target;
+    appliedOnce_ = true;
     hasPath = true;
     return true;
 }
@@ -42,6 +44,13 @@ void NavMeshAgent::SetDestinationText(const std::string& text) {
 }
 
 void NavMeshAgent::Update() {
+    // A destination written straight into the field counts as a new way to go.
+    if (!appliedOnce_ || !(destination == applied_)) {
+        bool fresh = appliedOnce_ || !(destination == Vec3{});
+        appliedOnce_ = true;
+        applied_ = destination;
+        if (fresh && destination.isFinite()) hasPath = true;
+    }
     if (!hasPath) return;
     float dt = Time::deltaTime();
     Transform& t = transform();

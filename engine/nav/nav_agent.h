@@ -21,7 +21,7 @@ public:
     bool followGround = true;
     bool isStopped = false;
 
-    Vec3 destination{};
+    Vec3 destination{};  // writing it (a script, a scene file) also starts the way there
     bool hasPath = false;
     float remainingDistance = 0;
     Vec3 velocity{};
@@ -36,6 +36,8 @@ public:
 
 private:
     float currentSpeed_ = 0;
+    Vec3 applied_{};
+    bool appliedOnce_ = false;
 };
 
 }  // namespace engine

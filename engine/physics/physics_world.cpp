@@ -317,7 +317,14 @@ Transform* RaycastHit::transform() const {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) { makeBulletWorld(); }
 
-PhysicsWorld::~PhysicsWorld() { detachAll(); }
+PhysicsWorld::~PhysicsWorld() {
+    detachAll();
+    dynamics_.reset();  // before the filter and the parts it uses
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
+}
 
 void PhysicsWorld::detachAll() {
     for (auto& a : actions_)

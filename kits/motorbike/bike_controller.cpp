@@ -75,7 +75,8 @@ struct BikeController::Native {
     float wheelbase = 0;
     bool inWorld = false;
     ~Native() {
-        if (inWorld && world && vehicle) world->removeAction(vehicle.get());
+        // The world may already be gone when the engine is torn down.
+        if (inWorld && world && vehicle && engine::PhysicsWorld::existing() == world) world->removeAction(vehicle.get());
     }
 };
 

@@ -65,7 +65,8 @@ struct CarController::Native {
     Vec3 com{};
     bool inWorld = false;
     ~Native() {
-        if (inWorld && world && vehicle) world->removeAction(vehicle.get());
+        // The world may already be gone when the engine is torn down.
+        if (inWorld && world && vehicle && engine::PhysicsWorld::existing() == world) world->removeAction(vehicle.get());
     }
 };
 

@@ -5,14 +5,21 @@
 //   hold CONTROL VALUE | release CONTROL
 //       gas, brake, left, right, handbrake, boost: every on-screen control of that kind reads as
 //       pressed at VALUE (0..1) until released; `hold tilt X` sets the accelerometer's x.
+//   physics digest
+//       a journal line "physics digest <hex> bodies <N>": a hash of the exact bits of every rigid
+//       body's pose and velocity, so two runs can be compared for bit-identical results.
 // Also the player lookup they share. Depends on engine/core, engine/input, engine/physics,
 // engine/platform/scenario.h, drive_controls.h.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/platform/log.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/scenario.h"
 #include "kits/vehicle/drive_controls.h"
@@ -100,7 +107,39 @@ std::string checkControl(const std::string& w) {
     return "unknown control \"" + w + "\" (gas, brake, left, right, handbrake, boost, tilt)";
 }
 
+std::string digest(engine::Engine& e, int& bodies) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    bodies = 0;
+    e.forEachComponent([&](engine::Component* c) {
+        auto* rb = dynamic_cast<engine::Rigidbody*>(c);
+        if (!rb) return;
+        ++bodies;
+        const engine::Transform& t = rb->transform();
+        for (float f : {t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.x, t.localRotation.y,
+                        t.localRotation.z, t.localRotation.w, rb->velocity.x, rb->velocity.y, rb->velocity.z})
+            mix(f);
+    });
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
 [[maybe_unused]] const bool registered = [] {
+    engine::ScenarioCommands::add({"physics digest",
+                                   [](const Args& a) -> std::string { return a.empty() ? "" : "needs physics digest"; },
+                                   [](engine::ScenarioContext& ctx, const Args&) {
+                                       int n = 0;
+                                       std::string d = digest(ctx.engine(), n);
+                                       engine::Journal::record("physics digest " + d + " bodies " + std::to_string(n));
+                                   }});
     engine::ScenarioCommands::add({"place", checkPlace, runPlace});
     engine::ScenarioCommands::add({"hold",
                                    [](const Args& a) -> std::string {

@@ -158,3 +158,20 @@ TEST(VehicleTemplates, BadValuesAreReportedByNameWithSaneFallbacks) {
         for (Rigidbody* rb : e.findObjectsOfType<Rigidbody>()) EXPECT_TRUE(rb->transform().position().isFinite());
     }
 }
+
+TEST(VehicleTemplates, ACopyOfALiveVehicleDrivesOnItsOwn) {
+    AssetRoot root(ZV_ASSET_DIR);
+    Engine e;
+    flatGround(e, 1000);
+    GameObject* first = e.instantiate(TemplateRef{"rally_2"}, Vec3{0, 0.05f, 0}, Quat{});
+    ASSERT_NE(first, nullptr);
+    runSeconds(e, 1);
+    GameObject* copy = e.instantiate(first, Vec3{10, 0.05f, 0}, Quat{});
+    ASSERT_NE(copy, nullptr);
+    runSeconds(e, 1);
+    copy->getComponent<CarController>()->throttleInput = 1;
+    runSeconds(e, 3);
+    EXPECT_GT(copy->transform.position().z, 8.0f);
+    EXPECT_NEAR(first->transform.position().z, 0.0f, 0.2f);  // the original stays put
+    EXPECT_NEAR(copy->transform.position().x, 10.0f, 0.5f);
+}

@@ -169,6 +169,12 @@ TEST(NavMeshAgent, MovesOverTheGroundAtItsSpeedAndStopsThere) {
     runSeconds(e, 2);
     EXPECT_EQ(g->transform.position(), at);
     Time::setTimeScale(1);
+    runSeconds(e, 8);
+    EXPECT_NEAR(g->transform.position().z, 0.0f, 1e-3f);
+    // A destination written into the field (as a script or scene would) starts the way too.
+    agent->destination = {3, 0, 0};
+    runSeconds(e, 3);
+    EXPECT_NEAR(g->transform.position().x, 3.0f, 1e-3f);
     std::size_t mark = Log::total();
     EXPECT_FALSE(agent->setDestination({NAN, 0, 0}));
     EXPECT_TRUE(loggedSince(mark, "not a number"));
