@@ -133,3 +133,7 @@ void fillFactory(TypeInfo& info) {
 }  // namespace detail
 
 }  // namespace engine
+
+// getComponent<T>() is defined with GameObject; include it here so every user of a component
+// sees the definition (otherwise the template would fail only at link time).
+#include "engine/core/game_object.h"
