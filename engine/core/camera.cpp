@@ -34,6 +34,7 @@ ZV_RECORD(SkyMaterial) {
     r.field("horizonColor", &SkyMaterial::horizonColor);
     r.field("groundColor", &SkyMaterial::groundColor);
     r.field("sunDirection", &SkyMaterial::sunDirection);
+    r.field("rotation", &SkyMaterial::rotation);
 }
 
 ZV_TYPE(RenderSettings, Behaviour) { t.staticField("skybox", &RenderSettings::skybox); }

@@ -28,6 +28,7 @@ struct SkyMaterial {
     Color horizonColor{0.75f, 0.85f, 0.95f, 1};
     Color groundColor{0.35f, 0.33f, 0.30f, 1};
     Vec3 sunDirection{-0.4f, -1.0f, 0.3f};
+    float rotation = 0;  // degrees about the vertical axis; menus turn the sky slowly
     bool operator==(const SkyMaterial&) const = default;
 };
 

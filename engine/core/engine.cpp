@@ -443,7 +443,10 @@ bool Engine::loadSceneNow(const std::string& name) {
     ++building_;
     if (sceneLoader_) ok = sceneLoader_(*this, name);
     --building_;
-    if (!ok) Log::error("scene \"" + name + "\" could not be loaded");
+    if (!ok) {
+        Log::error("scene \"" + name + "\" could not be loaded");
+        sceneName_.clear();  // no scene of that name is up
+    }
     std::vector<Ref<Object>> fresh;
     for (std::size_t i = before; i < roots_.size(); ++i) fresh.emplace_back(roots_[i].get());
     for (auto& r : fresh)

@@ -292,7 +292,7 @@ private:
     bool nextTaken_ = false;        // the next button acted once
     bool saveMeShown_ = false;      // the continue offer is up and unanswered
     bool minutesOffered_ = false;   // the minutes reward is in and not yet paid
-    int playedLevel_ = 1;           // the entry of Levels/carPos in play
+    bool warnedSign_ = false;
 };
 
 }  // namespace game

@@ -1,0 +1,121 @@
+// The gear lever's table of moves.
+#include "game/play/gear_manager.h"
+
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/platform/log.h"
+#include "engine/tween/tween.h"
+#include "game/play/play_links.h"
+#include "game/progress/game_data.h"
+
+namespace game {
+
+void GearManager::Start() {
+    engine::Log::debug("Level " + std::to_string(GameData::GetLevel()));
+    GameM = PlayLinks::levelController();
+    gearisIn = 1;
+    if (GameData::GetLevel() == 1) OnParkPadal();
+}
+
+void GearManager::moveKnob(const engine::Ref<engine::GameObject>& stop, const char* completion) {
+    engine::GameObject* knob = gearObj.get();
+    engine::GameObject* at = stop.get();
+    if (!knob || !at) {
+        engine::Log::warn("GearManager: " + (gameObject() ? gameObject()->path() : std::string("?")) +
+                          (knob ? " misses a stop of the lever" : " has no knob"));
+        // The gear still changes when the lever cannot be drawn: finish the move at once.
+        if (completion) invoke(0, completion);
+        return;
+    }
+    engine::TweenParams p{{"x", at->transform.localPosition.x}, {"y", at->transform.localPosition.y},
+                          {"islocal", true}, {"time", moveTime}, {"delay", 0.0f}, {"easetype", "bounce"}};
+    if (completion) {
+        p.emplace_back("oncomplete", completion);
+        p.emplace_back("oncompletetarget", gameObject());
+    }
+    engine::Tween::moveTo(knob, p);
+}
+
+void GearManager::parkGear() { PlayLinks::callOn(GameM.get(), "GearManager", "OnParkGear"); }
+
+void GearManager::OnParkPadal() {
+    OnClick();
+    if (currentPoint == "D") {
+        moveKnob(pointP);
+        currentPoint = "P";
+        gearisIn = 0;
+        parkGear();
+    } else if (currentPoint == "R") {
+        moveKnob(pointBtw, "FromBtnToDForP");
+    }
+}
+
+void GearManager::OnReverse() {
+    OnClick();
+    if (currentPoint == "D") {
+        moveKnob(pointBtw, "FromBtnToR");
+    } else if (currentPoint == "P") {
+        moveKnob(pointD, "OnReverse");
+        currentPoint = "D";
+    }
+}
+
+void GearManager::OnDrive() {
+    OnClick();
+    if (currentPoint == "R") {
+        moveKnob(pointBtw, "FromBtnToD");
+    } else if (currentPoint == "P") {
+        moveKnob(pointD);
+        currentPoint = "D";
+        gearisIn = 1;
+    }
+}
+
+void GearManager::FromBtnToR() {
+    moveKnob(pointR);
+    currentPoint = "R";
+    gearisIn = -1;
+}
+
+void GearManager::FromBtnToD() {
+    moveKnob(pointD);
+    currentPoint = "D";
+    gearisIn = 1;
+}
+
+void GearManager::FromBtnToDForP() {
+    moveKnob(pointD, "OnParkPadal");
+    currentPoint = "D";
+    gearisIn = 1;
+    parkGear();
+}
+
+void GearManager::OnClick() {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return;
+    engine::GameObject* s = e->instantiate(engine::TemplateRef{"ButtonClick"});
+    if (!s) return;
+    if (engine::Camera* cam = engine::Camera::main(); cam && cam->gameObject())
+        s->transform.setPosition(cam->gameObject()->transform.position());
+    s->dontDestroyOnLoad = true;
+}
+
+ZV_TYPE(GearManager, engine::Behaviour) {
+    t.staticField("gearisIn", &GearManager::gearisIn);
+    t.field("currentPoint", &GearManager::currentPoint);
+    t.field("gearObj", &GearManager::gearObj);
+    t.field("pointP", &GearManager::pointP);
+    t.field("pointR", &GearManager::pointR);
+    t.field("pointD", &GearManager::pointD);
+    t.field("pointBtw", &GearManager::pointBtw);
+    t.field("GameM", &GearManager::GameM);
+    t.op("OnParkPadal", &GearManager::OnParkPadal);
+    t.op("OnReverse", &GearManager::OnReverse);
+    t.op("OnDrive", &GearManager::OnDrive);
+    t.op("FromBtnToR", &GearManager::FromBtnToR);
+    t.op("FromBtnToD", &GearManager::FromBtnToD);
+    t.op("FromBtnToDForP", &GearManager::FromBtnToDForP);
+    t.op("OnClick", &GearManager::OnClick);
+}
+
+}  // namespace game
