@@ -58,8 +58,18 @@ void NextFrame::await_suspend(std::coroutine_handle<>) const {
 void WaitRoutine::await_suspend(std::coroutine_handle<>) const {
     if (auto* s = RoutineScheduler::current()) s->waitRoutine(routine);
 }
+namespace {
+// Conditions made while no scheduler runs (never awaited in practice) are kept here.
+std::uint64_t stashAnywhere(std::function<bool()> c) {
+    RoutineScheduler* s = RoutineScheduler::current();
+    return s ? s->stashCondition(std::move(c)) : 0;
+}
+}  // namespace
+
+WaitUntil::WaitUntil(std::function<bool()> condition) : ticket(stashAnywhere(std::move(condition))) {}
+
 void WaitUntil::await_suspend(std::coroutine_handle<>) const {
-    if (auto* s = RoutineScheduler::current()) s->waitUntil(condition);
+    if (auto* s = RoutineScheduler::current()) s->waitUntilStashed(ticket);
 }
 
 RoutineScheduler::RoutineScheduler() = default;
@@ -181,6 +191,7 @@ void RoutineScheduler::stopAll() {
     ids.reserve(routines_.size());
     for (auto& [id, r] : routines_) ids.push_back(id);
     byOwner_.clear();
+    stash_.clear();
     for (std::uint64_t id : ids) finish(id);
 }
 
@@ -238,6 +249,22 @@ void RoutineScheduler::waitUntil(std::function<bool()> condition) {
     r->waitFrame = frame_;
     r->condition = std::move(condition);
     untilWaits_.push_back({stack_.back(), r->token});
+}
+
+std::uint64_t RoutineScheduler::stashCondition(std::function<bool()> condition) {
+    std::uint64_t t = nextTicket_++;
+    stash_[t] = std::move(condition);
+    return t;
+}
+
+void RoutineScheduler::waitUntilStashed(std::uint64_t ticket) {
+    auto it = stash_.find(ticket);
+    std::function<bool()> c;
+    if (it != stash_.end()) {
+        c = std::move(it->second);
+        stash_.erase(it);
+    }
+    waitUntil(std::move(c));
 }
 
 void RoutineScheduler::update() {

@@ -85,9 +85,12 @@ struct WaitRoutine {
     void await_suspend(std::coroutine_handle<>) const;
     void await_resume() const noexcept {}
 };
-// Polled once a frame, from the frame after the wait began.
+// Polled once a frame, from the frame after the wait began. The condition is handed to the
+// scheduler when the awaitable is made, so the awaitable itself is a plain ticket: GCC 12 may
+// destroy a temporary awaitable of a co_await twice, which must not free a captured value twice.
 struct WaitUntil {
-    std::function<bool()> condition;
+    explicit WaitUntil(std::function<bool()> condition);
+    std::uint64_t ticket = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) const;
     void await_resume() const noexcept {}
@@ -137,6 +140,9 @@ public:
     void waitFrame();
     void waitRoutine(RoutineHandle h);
     void waitUntil(std::function<bool()> condition);
+    // Conditions of WaitUntil awaitables not yet awaited, by ticket.
+    std::uint64_t stashCondition(std::function<bool()> condition);
+    void waitUntilStashed(std::uint64_t ticket);
     RoutineHandle startChild(Routine routine);
 
 private:
@@ -182,6 +188,8 @@ private:
     std::vector<Timer> timers_, unscaledTimers_;
     std::vector<Pending> frameWaits_;
     std::vector<Pending> untilWaits_;
+    std::unordered_map<std::uint64_t, std::function<bool()>> stash_;
+    std::uint64_t nextTicket_ = 1;
     std::vector<Pending> readyNow_;  // resumed by update(); a routine ending there wakes its waiters at once
     bool updating_ = false;
     std::vector<std::uint64_t> stack_;  // routines executing (a start from inside a routine nests)

@@ -398,3 +398,16 @@ std::string WebClient::encodePathSegment(std::string_view s) {
 }
 
 }  // namespace engine
+
+// Every engine's client takes the request limits of the settings.
+#include "engine/core/engine.h"
+#include "engine/platform/settings.h"
+
+namespace engine {
+ZV_ENGINE_MODULE(web_settings) {
+    WebClient& w = e.web();
+    if (Settings::has("web.timeout")) w.setTimeout(Settings::getFloat("web.timeout", 30));
+    if (Settings::has("web.maxBody")) w.setMaxBody(static_cast<std::size_t>(Settings::getInt("web.maxBody", 8 << 20)));
+    if (Settings::has("web.maxPictureSide")) w.setMaxPictureSide(Settings::getInt("web.maxPictureSide", 4096));
+}
+}  // namespace engine

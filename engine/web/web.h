@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/routine/routine.h"
+
 namespace engine {
 
 // 8-bit RGBA, rows top to bottom, width * height * 4 bytes.
@@ -92,5 +94,10 @@ private:
     std::size_t maxBody_ = 8u * 1024u * 1024u;
     int maxPictureSide_ = 4096;
 };
+
+// In a routine: `co_await engine::waitFor(request);` resumes once the request is done.
+inline WaitUntil waitFor(std::shared_ptr<WebRequest> request) {
+    return WaitUntil{[r = std::move(request)] { return !r || r->done(); }};
+}
 
 }  // namespace engine

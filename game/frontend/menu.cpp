@@ -160,12 +160,9 @@ void Menu::OnCallBackWhatsAppGroupShare() { UpdateCurrency(); }
 
 void Menu::CheckBgMusic() {
     engine::AudioSource* src = bgSource.get();
-    const std::string music = prefText("Music");
-    if (music != "On" && music != "Off" && !music.empty())
-        engine::Log::warn("Menu: stored \"Music\" is \"" + music + "\", neither \"On\" nor \"Off\"; the music stays off");
     if (!src) return;
     src->loop = true;
-    src->setEnabled(music == "On");
+    src->setEnabled(prefText("Music") == "On");
 }
 
 void Menu::OnClick() {
@@ -461,6 +458,21 @@ void Menu::OnLevelClick(int levelNo, LevelButtons* lb) {
     invoke(0.65f, "TweenPlayerSelection");
 }
 
+LevelButtons* Menu::levelButton(int levelNo) const {
+    if (engine::Engine* e = engine::Engine::current())
+        for (LevelButtons* b : e->findObjectsOfType<LevelButtons>(true))
+            if (b->levelNo == levelNo) return b;
+    return nullptr;
+}
+
+void Menu::OnWatchToUnlockLevel(int levelNo) {
+    CurrentlevelBtn = levelButton(levelNo);
+    levelToUnlock = levelNo;
+    rewardFor = "Level";
+    ShowRewardVideo();
+    popUp("retry", "pleaseWait");
+}
+
 void Menu::levelVideoPaid() {
     ++watchCount_;
     GameData::SetAlreadyWatchVideo(levelToUnlock, GameData::AlreadyWatchVideo(levelToUnlock, "Level") + 1, "Level");
@@ -636,15 +648,9 @@ ZV_TYPE(Menu, engine::Behaviour) {
             engine::Log::warn("Menu.OnLevelClick needs a level number, got \"" + a.text + "\"");
             return;
         }
-        LevelButtons* lb = nullptr;
-        if (engine::Engine* e = engine::Engine::current())
-            for (LevelButtons* b : e->findObjectsOfType<LevelButtons>(true))
-                if (b->levelNo == no) {
-                    lb = b;
-                    break;
-                }
-        self->OnLevelClick(no, lb);
+        self->OnLevelClick(no, self->levelButton(no));
     });
+    t.op("OnWatchToUnlockLevel", &Menu::OnWatchToUnlockLevel);
     t.op("CallBackUnlockLevelByVideo", &Menu::CallBackUnlockLevelByVideo);
 }
 

@@ -187,6 +187,9 @@ public:
     void DeTweenLevelSelection();
     void SetPosition();
     void OnLevelClick(int levelNo, LevelButtons* lb);
+    // The watch button of a locked level: its chain of rewarded videos opens that level.
+    void OnWatchToUnlockLevel(int levelNo);
+    LevelButtons* levelButton(int levelNo) const;  // the page's button of that level, or null
     void CallBackUnlockLevelByVideo();
 
 private:

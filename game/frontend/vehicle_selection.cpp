@@ -109,7 +109,8 @@ void Menu::SetCarIndex() {
 }
 
 void Menu::SetCarMode() {
-    for (const auto& t : tapType) setActive(t.get(), false);
+    // Entry 0 is the tab bar itself, shown for as long as the page is up; only the marks switch.
+    for (std::size_t i = 1; i < tapType.size(); ++i) setActive(tapType[i].get(), false);
     setActive(objectAt(tapType, GameData::GetCarMode()), true);
 }
 

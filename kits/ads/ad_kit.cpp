@@ -53,7 +53,14 @@ bool settingFill(std::string_view network) {
     const std::string key = "ads." + std::string(network);
     const std::string v = engine::Settings::get(key, "ready");
     if (v == "ready") return true;
-    if (v != "empty") engine::Log::warn("setting " + key + " = \"" + v + "\" is neither ready nor empty; the network has no fill");
+    if (v != "empty") {
+        // Said once per value, not on every request.
+        static std::map<std::string, std::string> warned;
+        if (auto [it, fresh] = warned.try_emplace(key, v); fresh || it->second != v) {
+            it->second = v;
+            engine::Log::warn("setting " + key + " = \"" + v + "\" is neither ready nor empty; the network has no fill");
+        }
+    }
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "game/progress/game_data.h"
 #include "game/progress/pref_set_up_manager.h"
 #include "game/services/j_all_calls.h"
+#include "game/services/j_notification.h"
 
 using game::GameData;
 
@@ -110,17 +111,13 @@ TEST_F(ProgressTest, FirstRunDefaultsOnceUnlessTheGuardGoes) {
     engine::DeviceClock::reset();
 }
 
-// A stand-in toast target that records what reaches it (replace it with the real notification
-// service once that is built: two types may not share a name).
-struct JNotification : engine::Behaviour {
-    static inline engine::Ref<JNotification> instance;
-    static inline std::vector<std::string> toasts;
-    void Awake() override { instance = this; }
-    void ToastMessage(const std::string& m) { toasts.push_back(m); }
-};
-ZV_TYPE(JNotification, engine::Behaviour) {
-    t.staticField("instance", &JNotification::instance);
-    t.op("ToastMessage", &JNotification::ToastMessage);
+// Toasts of the real notification service, read back from the platform journal ("toast <text>").
+using game::JNotification;
+std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    for (const auto& l : engine::Journal::lines())
+        if (l.rfind("toast ", 0) == 0) out.push_back(l.substr(6));
+    return out;
 }
 
 struct FacadeTest : ProgressTest {
@@ -128,7 +125,7 @@ struct FacadeTest : ProgressTest {
     void SetUp() override {
         std::vector<std::string> errors;
         ASSERT_TRUE(engine::Settings::loadFile(ZV_ASSET_DIR "/config/settings.toml", errors));
-        JNotification::toasts.clear();
+        engine::Journal::clear();
         calls = e.createObject("Services")->addComponent<game::JAllCalls>();
         e.frame(1.0 / 60);
     }
@@ -155,13 +152,13 @@ TEST_F(FacadeTest, GroupShareEarlyReturnIsRefusedOnceThenPaid) {
     calls->WhatsAppGroupShareToGetCoins();
     away(1);
     EXPECT_EQ(GameData::GetCoins(), 0);
-    EXPECT_EQ(JNotification::toasts.back(), "Must Share With Group, Try Again");
+    EXPECT_EQ(toasts().back(), "Must Share With Group, Try Again");
     calls->WhatsAppGroupShareToGetCoins();
     away(1);
     EXPECT_EQ(GameData::GetCoins(), 1000);
     EXPECT_TRUE(game::JAllCalls::IsWhatsAppGroupCreditGet());
     calls->WhatsAppGroupShareToGetCoins();
-    EXPECT_EQ(JNotification::toasts.back(), "Already Rewarded for sharing");
+    EXPECT_EQ(toasts().back(), "Already Rewarded for sharing");
     away(10);
     EXPECT_EQ(GameData::GetCoins(), 1000) << "no pending credit: nothing paid";
 }

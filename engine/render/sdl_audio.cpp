@@ -1,0 +1,232 @@
+// The SDL sound backend (see sdl_audio.h). Voices live in a table the audio callback reads under
+// SDL's device lock; the main thread holds that lock only to add, change or drop voices.
+#include "engine/render/sdl_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "engine/core/game_object.h"
+#include "engine/platform/log.h"
+#include "engine/render/sound_synth.h"
+#include "engine/render/window.h"
+
+namespace engine {
+
+namespace {
+
+std::uint64_t keyOf(const AudioSource& s) {
+    return (static_cast<std::uint64_t>(s.handle().index) << 32) | s.handle().generation;
+}
+
+}  // namespace
+
+struct SdlAudioBackend::Impl {
+    struct Voice {
+        std::shared_ptr<const SoundClip> clip;  // null: a silent stand-in for an unknown clip
+        double position = 0;                    // in clip samples
+        double silentLeft = 0;                  // seconds, for clips without a sound
+        float gain = 1;
+        float rate = 1;  // clip samples per output sample
+        bool loop = false;
+        bool paused = false;
+        bool ended = false;
+    };
+    struct Slot {
+        Ref<AudioSource> source;
+        Voice voice;
+    };
+
+    SDL_AudioDeviceID device = 0;
+    int rate = 48000;
+    // Touched by the callback under the device lock.
+    std::unordered_map<std::uint64_t, Slot> slots;
+    float master = 1;
+    bool globalPause = false;
+    float peak = 0;
+    // Main thread only.
+    std::unordered_map<std::string, std::shared_ptr<const SoundClip>> clips;
+    std::set<std::string> warned;
+    PitchBend bend;
+
+    struct Lock {
+        SDL_AudioDeviceID d;
+        explicit Lock(SDL_AudioDeviceID dev) : d(dev) { SDL_LockAudioDevice(d); }
+        ~Lock() { SDL_UnlockAudioDevice(d); }
+    };
+
+    std::shared_ptr<const SoundClip> clipFor(const std::string& name) {
+        auto it = clips.find(name);
+        if (it != clips.end()) return it->second;
+        auto c = SoundSynth::make(name, rate);
+        if (!c && !name.empty() && warned.insert(name).second)
+            Log::info("no sound for the clip \"" + name + "\"; it plays silent");
+        clips[name] = c;
+        return c;
+    }
+
+    void settle(Voice& v, const AudioSource& s) {
+        float pitch = std::isfinite(s.pitch) ? std::fabs(s.pitch) : 1.0f;
+        if (bend) pitch *= bend(s);
+        pitch = std::clamp(pitch, 0.05f, 4.0f);
+        v.rate = v.clip ? pitch * static_cast<float>(v.clip->rate) / static_cast<float>(rate) : pitch;
+        v.gain = s.mute ? 0.0f : static_cast<float>(s.volume);
+        v.loop = s.loop;
+    }
+
+    static void callback(void* user, Uint8* stream, int len) {
+        auto* self = static_cast<Impl*>(user);
+        auto* out = reinterpret_cast<float*>(stream);
+        const int frames = len / static_cast<int>(sizeof(float) * 2);
+        std::fill(out, out + frames * 2, 0.0f);
+        if (self->globalPause) return;
+        const float master = self->master;
+        for (auto& [key, slot] : self->slots) {
+            Voice& v = slot.voice;
+            if (v.ended || v.paused) continue;
+            if (!v.clip) {
+                v.silentLeft -= static_cast<double>(frames) / self->rate * v.rate;
+                if (v.silentLeft <= 0 && !v.loop) v.ended = true;
+                continue;
+            }
+            const std::vector<float>& s = v.clip->samples;
+            const double n = static_cast<double>(s.size());
+            const float g = v.gain * master;
+            for (int i = 0; i < frames; ++i) {
+                if (v.position >= n) {
+                    if (v.loop && n > 0) v.position = std::fmod(v.position, n);
+                    else {
+                        v.ended = true;
+                        break;
+                    }
+                }
+                auto i0 = static_cast<std::size_t>(v.position);
+                std::size_t i1 = i0 + 1 < s.size() ? i0 + 1 : (v.loop ? 0 : i0);
+                float f = static_cast<float>(v.position - static_cast<double>(i0));
+                float x = (s[i0] + (s[i1] - s[i0]) * f) * g;
+                out[i * 2] += x;
+                out[i * 2 + 1] += x;
+                v.position += v.rate;
+            }
+        }
+        float pk = self->peak;
+        for (int i = 0; i < frames * 2; ++i) {
+            float x = out[i];
+            // Soft limit: many voices at once never clip harshly.
+            x = x > 0.8f || x < -0.8f ? std::tanh(x) : x;
+            out[i] = x;
+            pk = std::max(pk, std::fabs(x));
+        }
+        self->peak = pk;
+    }
+};
+
+SdlAudioBackend::~SdlAudioBackend() {
+    if (impl_ && impl_->device) {
+        SDL_CloseAudioDevice(impl_->device);
+        SdlSystem::release(SDL_INIT_AUDIO);
+    }
+}
+
+std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& error) {
+    if (!SdlSystem::acquire(SDL_INIT_AUDIO, error)) return nullptr;
+    std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
+    b->impl_ = std::make_unique<Impl>();
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &Impl::callback;
+    want.userdata = b->impl_.get();
+    SDL_AudioSpec got{};
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) {
+        error = SDL_GetError();
+        if (error.empty()) error = "no output device";
+        SdlSystem::release(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    b->impl_->device = dev;
+    b->impl_->rate = got.freq > 0 ? got.freq : 48000;
+    SDL_PauseAudioDevice(dev, 0);
+    return b;
+}
+
+void SdlAudioBackend::setPitchBend(PitchBend bend) { impl_->bend = std::move(bend); }
+int SdlAudioBackend::sampleRate() const { return impl_->rate; }
+
+std::size_t SdlAudioBackend::voices() const {
+    Impl::Lock l(impl_->device);
+    std::size_t n = 0;
+    for (auto& [k, s] : impl_->slots)
+        if (!s.voice.ended) ++n;
+    return n;
+}
+
+float SdlAudioBackend::takePeak() {
+    Impl::Lock l(impl_->device);
+    float p = impl_->peak;
+    impl_->peak = 0;
+    return p;
+}
+
+void SdlAudioBackend::play(AudioSource& s) {
+    Impl::Voice v;
+    v.clip = impl_->clipFor(s.clip);
+    v.silentLeft = AudioClips::length(s.clip);
+    impl_->settle(v, s);
+    Impl::Lock l(impl_->device);
+    impl_->slots[keyOf(s)] = {Ref<AudioSource>(&s), v};
+}
+
+void SdlAudioBackend::stop(AudioSource& s) {
+    Impl::Lock l(impl_->device);
+    impl_->slots.erase(keyOf(s));
+}
+
+void SdlAudioBackend::pause(AudioSource& s) {
+    Impl::Lock l(impl_->device);
+    if (auto it = impl_->slots.find(keyOf(s)); it != impl_->slots.end()) it->second.voice.paused = true;
+}
+
+void SdlAudioBackend::resume(AudioSource& s) {
+    Impl::Lock l(impl_->device);
+    if (auto it = impl_->slots.find(keyOf(s)); it != impl_->slots.end()) it->second.voice.paused = false;
+}
+
+bool SdlAudioBackend::isPlaying(const AudioSource& s) const {
+    Impl::Lock l(impl_->device);
+    auto it = impl_->slots.find(keyOf(s));
+    return it != impl_->slots.end() && !it->second.voice.ended && !it->second.voice.paused;
+}
+
+void SdlAudioBackend::forget(const AudioSource& s) {
+    Impl::Lock l(impl_->device);
+    impl_->slots.erase(keyOf(s));
+}
+
+void SdlAudioBackend::update(double, float masterVolume, bool paused) {
+    Impl::Lock l(impl_->device);
+    impl_->master = std::isfinite(masterVolume) ? std::clamp(masterVolume, 0.0f, 1.0f) : 0.0f;
+    impl_->globalPause = paused;
+    for (auto it = impl_->slots.begin(); it != impl_->slots.end();) {
+        AudioSource* src = it->second.source.get();
+        if (!src || it->second.voice.ended) {
+            it = impl_->slots.erase(it);
+            continue;
+        }
+        impl_->settle(it->second.voice, *src);
+        ++it;
+    }
+}
+
+void SdlAudioBackend::reset() {
+    Impl::Lock l(impl_->device);
+    impl_->slots.clear();
+}
+
+}  // namespace engine

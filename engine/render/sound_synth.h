@@ -1,0 +1,28 @@
+// The game's sounds, generated (no recorded audio ships with the game): interface clicks and
+// whooshes, the countdown beep, coin, star and pickup chimes, crash and brake noises, an engine
+// loop whose pitch the mixer bends with the vehicle's speed, jingles for a won and a lost level,
+// and one music loop per scene. Clips are mono floats made on first use at the device's rate.
+// Depends on the standard library only.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct SoundClip {
+    std::string name;
+    int rate = 48000;
+    std::vector<float> samples;  // mono, -1 .. 1
+    double seconds() const { return rate > 0 ? static_cast<double>(samples.size()) / rate : 0; }
+};
+
+class SoundSynth {
+public:
+    // The generated clip of that name, or null when the game has no sound of that name.
+    static std::shared_ptr<const SoundClip> make(const std::string& name, int rate);
+    // Names make() knows.
+    static std::vector<std::string> names();
+};
+
+}  // namespace engine
