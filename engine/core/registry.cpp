@@ -89,16 +89,25 @@ void Registry::link() {
     s.pendingRecords.clear();
     std::vector<PendingType> pend = std::move(s.pendingTypes);
     s.pendingTypes.clear();
-    for (auto& p : pend) {
+    // Two types under one name: the first keeps the name; the second is left out, so no lookup
+    // ever reaches a freed entry.
+    std::vector<bool> kept(pend.size(), true);
+    for (std::size_t i = 0; i < pend.size(); ++i) {
+        auto& p = pend[i];
+        if (s.typesByName.count(p.name) || s.types.count(p.type)) {
+            Log::error("type \"" + p.name + "\" is registered twice; the second registration is ignored");
+            kept[i] = false;
+            continue;
+        }
         auto info = std::make_unique<TypeInfo>();
         info->name = p.name;
         info->type = p.type;
-        TypeInfo* raw = info.get();
-        if (s.typesByName.count(p.name)) Log::error("type \"" + p.name + "\" is registered twice");
-        s.types[p.type] = raw;
+        s.types[p.type] = info.get();
         s.typesByName[p.name] = std::move(info);
     }
-    for (auto& p : pend) {
+    for (std::size_t i = 0; i < pend.size(); ++i) {
+        auto& p = pend[i];
+        if (!kept[i]) continue;
         TypeInfo* t = s.types[p.type];
         auto b = s.types.find(p.base);
         t->base = b == s.types.end() ? nullptr : b->second;
