@@ -1,28 +1,31 @@
-// The game program. Only the headless side exists so far: scenario scripts (--script) and the demo
-// (--demo, also what a plain start runs until the desktop window is built).
-// Depends on app/runner_options.h, app/scenario_runner.h, app/demo.h.
+// The game program: with no --headless it opens the desktop window (app/desktop_app.h); the
+// headless side plays scenario scripts (--script) and the demo (--demo).
+// Depends on app/desktop_app.h, app/desktop_options.h, app/runner_options.h, app/scenario_runner.h,
+// app/demo.h.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/demo.h"
+#include "app/desktop_app.h"
+#include "app/desktop_options.h"
 #include "app/runner_options.h"
 #include "app/scenario_runner.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    engine::RunnerOptions options;
+    engine::DesktopOptions desktop;
     std::string error;
-    if (!engine::parseRunnerArgs(args, options, error)) {
-        std::cerr << "zevrando: " << error << "\n\n" << engine::runnerUsage();
+    if (!engine::parseDesktopArgs(args, desktop, error)) {
+        std::cerr << "zevrando: " << error << "\n\n" << engine::runnerUsage() << engine::desktopUsage();
         return 2;
     }
+    const engine::RunnerOptions& options = desktop.runner;
     if (options.help) {
-        std::cout << engine::runnerUsage();
+        std::cout << engine::runnerUsage() << engine::desktopUsage();
         return 0;
     }
-    if (!options.headless)
-        std::cout << "zevrando: the desktop window is not built yet; running headless instead" << std::endl;
+    if (engine::wantsWindow(desktop)) return engine::runDesktop(desktop, std::cout, std::cerr);
     if (!options.script.empty()) return engine::runScenarioFile(options, std::cout, std::cerr);
     return engine::runDemo(options, std::cout, std::cerr);
 }

@@ -7,6 +7,9 @@
 #   # exit: 1                        the exit status wanted (default 0)
 #   # output: FAIL 12: ...           a text some output line must contain (repeatable)
 #   # nooutput: FAIL                 a text no output may contain (repeatable)
+#   # restart: WHY                   (anywhere in the script) the program ends here and starts
+#                                    again on the same data folder, as when the player closes the
+#                                    game and opens it again; see "Restarts" below
 # A file `scenario.cfg` in the script's folder holds the same directives (without "#") for every
 # script there; a script's own `assets` wins, its `args` and `output` add to the folder's.
 cmake_minimum_required(VERSION 3.25)
@@ -67,13 +70,74 @@ list(APPEND cmd ${extra})
 
 file(REMOVE_RECURSE "${DATA_DIR}")
 file(MAKE_DIRECTORY "${DATA_DIR}")
-execute_process(COMMAND ${cmd} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+# Restarts: every "# restart:" line ends one run of the program; the next run plays the lines
+# that follow it on the same data folder (nothing is emptied in between). Each run gets a copy of
+# the script in which the other runs' lines are blank comments, so the line numbers of its
+# failures are those of the script. Every run must end with the wanted exit status; the output
+# checks look at the output of all runs together. A script without the line runs once, as is.
+file(STRINGS "${SCRIPT}" restart_lines REGEX "^#[ \t]*restart:")
+set(parts "${SCRIPT}")
+if(restart_lines)
+  file(READ "${SCRIPT}" text)
+  set(parts "")
+  set(before 0)
+  set(part 0)
+  while(TRUE)
+    string(REGEX MATCH "(^|\n)#[ \t]*restart:[^\n]*" marker "${text}")
+    if(marker)
+      string(FIND "${text}" "${marker}" cut)
+      string(SUBSTRING "${text}" 0 ${cut} head)
+      string(LENGTH "${marker}" marker_len)
+      math(EXPR rest_at "${cut} + ${marker_len}")
+      string(SUBSTRING "${text}" ${rest_at} -1 text)
+      if(marker MATCHES "^\n")
+        string(APPEND head "\n")
+      endif()
+    else()
+      set(head "${text}")
+    endif()
+    string(REPEAT "#\n" ${before} pad)
+    math(EXPR part "${part} + 1")
+    set(part_file "${DATA_DIR}.run${part}.scn")
+    file(WRITE "${part_file}" "${pad}${head}")
+    list(APPEND parts "${part_file}")
+    if(NOT marker)
+      break()
+    endif()
+    # The lines of this part come before the next one, whose text starts with the end of the
+    # marker's line (which it keeps as an empty line).
+    string(REGEX MATCHALL "\n" newlines "${head}")
+    list(LENGTH newlines n)
+    math(EXPR before "${before} + ${n}")
+  endwhile()
+endif()
+
+set(out "")
+set(err "")
+set(statuses "")
+foreach(part_file IN LISTS parts)
+  set(run_cmd ${cmd})
+  list(REMOVE_AT run_cmd 3)
+  list(INSERT run_cmd 3 "${part_file}")
+  execute_process(COMMAND ${run_cmd} RESULT_VARIABLE run_status OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err)
+  string(APPEND out "${run_out}")
+  string(APPEND err "${run_err}")
+  list(APPEND statuses "${run_status}")
+endforeach()
 set(all "${out}${err}")
 
 set(problems "")
-if(NOT status STREQUAL want_exit)
-  string(APPEND problems "exit status ${status}, wanted ${want_exit}\n")
-endif()
+set(run 0)
+foreach(status IN LISTS statuses)
+  math(EXPR run "${run} + 1")
+  if(NOT status STREQUAL want_exit)
+    if(restart_lines)
+      string(APPEND problems "run ${run}: ")
+    endif()
+    string(APPEND problems "exit status ${status}, wanted ${want_exit}\n")
+  endif()
+endforeach()
 foreach(text IN LISTS want_output)
   string(FIND "${all}" "${text}" at)
   if(at EQUAL -1)

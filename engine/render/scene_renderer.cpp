@@ -59,7 +59,12 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
 
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A cheap hash (no sin: the software rasterizer pays dearly for transcendental functions).
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
 
 // Two coordinates across the face the fragment lies on, in the mesh's unit space.
 vec2 faceCoords(vec3 p, vec3 n) {
@@ -84,7 +89,8 @@ void main() {
         if (vLocalNormal.y > 0.5) {
             float hw = uPattern.x * 0.5;
             float ax = abs(vLocal.x);
-            base *= 0.92 + hash(floor(vLocal.xz * 6.0)) * 0.08;
+            // Patches of older and newer asphalt, faint enough not to flicker in the distance.
+            base *= 0.96 + hash(floor(vLocal.xz * 0.5)) * 0.06;
             float edge = step(hw - 0.7, ax) * step(ax, hw - 0.45);
             float dash = step(ax, 0.1) * step(0.55, fract(vLocal.z / 6.0));
             base = mix(base, vec3(0.93), edge);
@@ -123,9 +129,11 @@ void main() {
         vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
         vec3 light = hemi * 0.55 + vec3(0.95, 0.92, 0.85) * (0.25 + 0.6 * diff);
         col = base * light;
-        vec3 v = normalize(uCamPos - vWorld);
-        vec3 h = normalize(l + v);
-        col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0);
+        if (spec > 0.0) {
+            vec3 v = normalize(uCamPos - vWorld);
+            vec3 h = normalize(l + v);
+            col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0);
+        }
     }
     float d = length(uCamPos - vWorld);
     float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
@@ -134,32 +142,37 @@ void main() {
 }
 )";
 
+// The sky is drawn last, at the far plane, so only pixels no mesh covers are shaded. View rays
+// are made per vertex: far- and near-plane points are linear in screen space.
 const char* kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+noperspective out vec3 vRay;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+noperspective in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 out vec4 oColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     vec3 c;
-    if (dir.y > 0.0) c = mix(uHorizon, uTop, pow(clamp(dir.y, 0.0, 1.0), 0.55));
-    else c = mix(uHorizon, uGround, pow(clamp(-dir.y * 4.0, 0.0, 1.0), 0.6));
-    float s = max(dot(dir, normalize(-uSunDir)), 0.0);
-    c += vec3(1.0, 0.95, 0.8) * (pow(s, 800.0) * 1.2 + pow(s, 10.0) * 0.15);
+    if (dir.y > 0.0) c = mix(uHorizon, uTop, sqrt(dir.y));
+    else c = mix(uHorizon, uGround, min(1.0, -dir.y * 4.0));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    float glow = s8 * s2 * 0.15;
+    float disc = smoothstep(0.9985, 0.9992, s) * 1.2;
+    c += vec3(1.0, 0.95, 0.8) * (disc + glow);
     oColor = vec4(c, 1.0);
 }
 )";
@@ -303,7 +316,9 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     int w = std::max(1, view.width), h = std::max(1, view.height);
     glViewport(0, 0, w, h);
     glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_TRUE);
+    // With a sky every pixel is drawn anyway: only depth needs clearing.
+    glClear(ready_ && view.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ready_) return;
 
     float aspect = static_cast<float>(w) / static_cast<float>(h);
@@ -316,21 +331,6 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     viewProj_ = proj * Mat4::view(view.cameraPosition, view.cameraRotation);
     Vec3 sun = view.sky.sunDirection.normalized();
     if (sun.sqrLength() < 0.5f) sun = Vec3{-0.4f, -1.0f, 0.3f}.normalized();
-
-    if (view.drawSky) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(skyProgram_);
-        Mat4 inv = inverse(viewProj_);
-        glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, inv.m);
-        glUniform3f(su_.top, view.sky.topColor.r, view.sky.topColor.g, view.sky.topColor.b);
-        glUniform3f(su_.horizon, view.sky.horizonColor.r, view.sky.horizonColor.g, view.sky.horizonColor.b);
-        glUniform3f(su_.ground, view.sky.groundColor.r, view.sky.groundColor.g, view.sky.groundColor.b);
-        glUniform3f(su_.sunDir, sun.x, sun.y, sun.z);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++drawCalls_;
-    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -350,15 +350,44 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     glUniform2f(u_.fog, std::min(90.0f, farZ * 0.3f), std::min(farZ, 700.0f));
     glBindVertexArray(vao_);
 
-    std::vector<const DrawItem*> translucent;
+    // Opaque meshes near to far, so hidden pixels are rejected before they are shaded; the
+    // background layer after them.
+    std::vector<const DrawItem*> opaque, translucent;
+    opaque.reserve(items.size());
     for (const DrawItem& it : items) {
         if (it.color.a <= 0.0f) continue;
-        if (it.color.a < 0.999f) {
-            translucent.push_back(&it);
-            continue;
-        }
-        setItemUniforms(it);
-        drawMesh(it.mesh);
+        (it.color.a < 0.999f ? translucent : opaque).push_back(&it);
+    }
+    Vec3 cam = view.cameraPosition;
+    auto nearness = [cam](const DrawItem* d) {
+        if (d->background) return 1e30f;
+        Vec3 e = d->patternSize;
+        float radius = 0.5f * std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
+        return std::max(0.0f, (d->model.translation() - cam).length() - radius);
+    };
+    std::vector<std::pair<float, const DrawItem*>> order;
+    order.reserve(opaque.size());
+    for (const DrawItem* d : opaque) order.emplace_back(nearness(d), d);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [k, d] : order) {
+        setItemUniforms(*d);
+        drawMesh(d->mesh);
+    }
+
+    if (view.drawSky) {
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram_);
+        Mat4 inv = inverse(viewProj_);
+        glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, inv.m);
+        glUniform3f(su_.top, view.sky.topColor.r, view.sky.topColor.g, view.sky.topColor.b);
+        glUniform3f(su_.horizon, view.sky.horizonColor.r, view.sky.horizonColor.g, view.sky.horizonColor.b);
+        glUniform3f(su_.ground, view.sky.groundColor.r, view.sky.groundColor.g, view.sky.groundColor.b);
+        glUniform3f(su_.sunDir, sun.x, sun.y, sun.z);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+        glUseProgram(program_);
+        glBindVertexArray(vao_);
     }
 
     glEnable(GL_BLEND);
@@ -384,7 +413,6 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
     if (!translucent.empty()) {
-        Vec3 cam = view.cameraPosition;
         std::sort(translucent.begin(), translucent.end(), [cam](const DrawItem* a, const DrawItem* b) {
             return (a->model.translation() - cam).sqrLength() > (b->model.translation() - cam).sqrLength();
         });

@@ -24,6 +24,7 @@ struct DrawItem {
     Color color = Color::white();
     Surface surface = Surface::Lit;
     Vec3 patternSize{1, 1, 1};  // the mesh's extent in metres along its own axes (for patterns)
+    bool background = false;    // drawn after every other opaque mesh (distant ground)
 };
 
 // A dark soft disc lying on the ground under something.

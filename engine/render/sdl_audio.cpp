@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <unordered_map>
 
@@ -131,7 +133,23 @@ SdlAudioBackend::~SdlAudioBackend() {
     }
 }
 
+// Whether this machine has anything to play sound on. Asked first because the sound libraries
+// print pages of errors when they look for a device that is not there.
+static bool soundDeviceLikely(std::string& why) {
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        std::string r = run;
+        if (std::filesystem::exists(r + "/pulse/native", ec) || std::filesystem::exists(r + "/pipewire-0", ec)) return true;
+    }
+    why = "no sound card and no sound server";
+    return false;
+}
+
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& error) {
+    if (!soundDeviceLikely(error)) return nullptr;
     if (!SdlSystem::acquire(SDL_INIT_AUDIO, error)) return nullptr;
     std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
     b->impl_ = std::make_unique<Impl>();

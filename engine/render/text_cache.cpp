@@ -138,6 +138,20 @@ const TextImage* TextCache::get(const std::string& text, const std::string& font
     TTF_Font* f = fontFor(font, px);
     if (!f) return nullptr;
     std::vector<std::string> lines = layout(f, text, wrap);
+    // A word wider than its box (a long label on a small button) makes the whole text smaller,
+    // down to half its size, rather than spill over its neighbours.
+    if (wrap > 0) {
+        int widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, widthOf(f, l));
+        if (widest > wrap) {
+            int smaller = std::max(px / 2, static_cast<int>(static_cast<long long>(px) * wrap / widest));
+            if (smaller < px && smaller >= 2)
+                if (TTF_Font* g = fontFor(font, smaller)) {
+                    f = g;
+                    lines = layout(f, text, wrap);
+                }
+        }
+    }
     const int skip = TTF_FontLineSkip(f);
     std::vector<SDL_Surface*> rendered;
     int width = 0;

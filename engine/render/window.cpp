@@ -6,7 +6,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <string>
 
 #include "engine/platform/log.h"
 
@@ -50,8 +52,24 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     // The window is the game's surface: no compositor bypass games, no SDL screen-saver default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Without a display SDL would settle for an invisible off-screen window: a game nobody sees.
+    // A video driver named in SDL_VIDEODRIVER is taken as asked.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool explicitDriver = chosen && *chosen;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!explicitDriver && !(x11 && *x11) && !(wayland && *wayland)) {
+        error = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
     if (!SdlSystem::acquire(SDL_INIT_VIDEO, error)) {
         error = "no display (" + error + ")";
+        return false;
+    }
+    if (const char* drv = SDL_GetCurrentVideoDriver(); !explicitDriver && drv &&
+        (std::string(drv) == "offscreen" || std::string(drv) == "dummy" || std::string(drv) == "evdev")) {
+        error = std::string("no display (only SDL's \"") + drv + "\" video driver works here)";
+        SdlSystem::release(SDL_INIT_VIDEO);
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -66,6 +66,10 @@ void DailyReward::GainSomethingByTime() {
 void DailyReward::OnClaimReward(int coins) {
     if (ClaimedNow()) GameData::SetCoins(GameData::GetCoins() + coins);
     callLive("MenuZevrando", "OnClaimDailyReward");
+    // The same panel sits in the car menu; its coin display must not stay stale either. Only the
+    // display: the car menu's OnClaimDailyReward would also bring the main menu in again, with
+    // its fade and its ad request.
+    callLive("Menu", "UpdateCurrency");
 }
 
 bool DailyReward::ClaimedNow() {

@@ -3,7 +3,7 @@
 // coins (the amount is the claim button's argument) and asks the label for the next period
 // ("StartNextTime"). The calendar position is the store key "GameDay".
 // Depends on engine/core, engine/ui, engine/anim (the buttons' animation), engine/tween,
-// game/progress (store, coins); the bike menu is told by name (game/common/instances.h).
+// game/progress (store, coins); the bike and car menus are told by name (game/common/instances.h).
 #pragma once
 #include <vector>
 

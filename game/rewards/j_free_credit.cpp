@@ -20,7 +20,9 @@ constexpr const char* kVideoDefaults[] = {
     "https://www.youtube.com/watch?v=ZvStunt0003", "https://www.youtube.com/watch?v=ZvStunt0004",
     "https://www.youtube.com/watch?v=ZvStunt0005", "https://www.youtube.com/watch?v=ZvStunt0006"};
 
-// Known from the start, so `--set JFreeCredit.youTubeVideoUrl.0=...` is accepted.
+// The links live in config/settings.toml ([JFreeCredit]); these are the fallback when the file
+// is missing or lacks a key, and make the keys known from the start, so
+// `--set JFreeCredit.youTubeVideoUrl.0=...` is accepted.
 [[maybe_unused]] const bool kDeclared = [] {
     for (std::size_t i = 0; i < std::size(kVideoKeys); ++i) engine::Settings::declare(kVideoKeys[i], kVideoDefaults[i]);
     return true;

@@ -1,6 +1,6 @@
 // On-screen driving controls: buttons with rising inputs, the steering wheel, the kit-wide control
 // state (and the scenario runner's holds), and the package's own input feeder.
-// Depends on engine/core, engine/input, engine/ui/rect_transform.h, engine/time, car_controller.h,
+// Depends on engine/core, engine/input, engine/ui (rects, actions), engine/time, car_controller.h,
 // vehicle_settings.h.
 #include "kits/vehicle/drive_controls.h"
 
@@ -96,13 +96,24 @@ void DriveButton::OnEnable() { ScreenControls::add(this); }
 
 void DriveButton::OnDisable() {
     ScreenControls::remove(this);
+    const bool wasPressed = lastPressing_;
     pointerHeld_ = false;
     finger_ = -1;
     pressing = lastPressing_ = false;
     input = 0;
+    // Hidden while held (a pause, the finish): the press ends here, or a pedal sound would be
+    // left running. Not while the object goes away with its scene: the targets go with it.
+    if (wasPressed && gameObject() && !gameObject()->isDestroying()) runActions(onRelease);
+}
+
+void DriveButton::runActions(const std::vector<engine::ClickAction>& actions) {
+    // A copy: an action may change this button's lists.
+    const std::vector<engine::ClickAction> list = actions;
+    for (const engine::ClickAction& a : list) a.run();
 }
 
 void DriveButton::Update() {
+    const bool wasPressed = lastPressing_;
     // A script that wrote the pressed flag since the last frame is a press or a release.
     if (pressing != lastPressing_) pointerHeld_ = pressing;
     // Touches: a finger that comes down inside the rect holds the button until it lifts.
@@ -137,6 +148,7 @@ void DriveButton::Update() {
         input = moveTowards(input, pressing ? 1.0f : 0.0f, dt * (pressing ? sensitivity : gravity));
     }
     lastPressing_ = pressing;
+    if (pressing != wasPressed) runActions(pressing ? onPress : onRelease);
 }
 
 // ---- SteeringWheel -------------------------------------------------------------------------------
@@ -294,6 +306,8 @@ ZV_TYPE(DriveButton, engine::Behaviour) {
     t.field("sensitivity", &DriveButton::sensitivity);
     t.field("gravity", &DriveButton::gravity);
     t.field("key", &DriveButton::key);
+    t.field("onPress", &DriveButton::onPress);
+    t.field("onRelease", &DriveButton::onRelease);
     t.op("OnPress", &DriveButton::OnPress);
     t.op("OnRelease", &DriveButton::OnRelease);
 }

@@ -3,19 +3,23 @@
 //                  input rises towards 1 (sensitivity per second), released it falls back to 0
 //                  (gravity per second); `pressing` is the pressed flag. Pressed by a touch inside
 //                  its UI rect, by its keyboard key, by a script writing `pressing`, or held by the
-//                  scenario runner (`hold gas 1`).
+//                  scenario runner (`hold gas 1`). `onPress` / `onRelease` run when the pressed flag
+//                  goes up / down (a held button that is hidden counts as released), so a scene can
+//                  hang sounds and the like on a pedal.
 //   SteeringWheel  an on-screen wheel turned by dragging round its centre; input -1 (left) .. 1
 //                  (right); springs back to the middle when let go.
 //   ScreenControls what the controls of one kind report together (the strongest button of that
 //                  kind, or what a script holds), for the packages' own input readers.
 //   DriveInputFeeder feeds every controllable car from the controls (the package's own mobile
 //                  input; a game with its own feeder leaves it out of its scenes).
-// Depends on engine/core, engine/input, engine/ui (rects, for touches), engine/time.
+// Depends on engine/core, engine/input, engine/ui (rects, for touches; actions), engine/time.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/ui/selectable.h"
 
 namespace kits {
 
@@ -31,6 +35,8 @@ public:
     float sensitivity = 5;  // rise per second while pressed
     float gravity = 5;      // fall per second once released
     std::string key;        // keyboard key that presses it too; empty: the control's usual key
+    std::vector<engine::ClickAction> onPress;    // run when the pressed flag goes up
+    std::vector<engine::ClickAction> onRelease;  // run when it goes down, or the held button is hidden
 
     void OnPress();
     void OnRelease();
@@ -39,8 +45,10 @@ public:
     void Update() override;
 
 private:
+    void runActions(const std::vector<engine::ClickAction>& actions);
+
     bool pointerHeld_ = false;
-    bool lastPressing_ = false;
+    bool lastPressing_ = false;  // the flag as of the last update: what onPress/onRelease announced
     int finger_ = -1;
 };
 

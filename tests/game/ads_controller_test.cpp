@@ -1,6 +1,7 @@
 // The ad controller: waterfalls with each network ready, empty or absent; placements and page
 // codes; pacing on the three clocks; initializeType "-1"; the OS version test; and the display
 // network adapter's request rules.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,17 @@ struct WaterfallCase {
     Net google, reward, video;
     const char* expected;  // the journal line, or "" for no ad
 };
+
+const char* netName(Net n) { return n == Net::Ready ? "Ready" : n == Net::Empty ? "Empty" : "Absent"; }
+
+// The test's name: "ShowAdmob_googleReady_rewardEmpty_videoAbsent".
+std::string caseName(const WaterfallCase& c) {
+    return std::string(c.handler) + "_google" + netName(c.google) + "_reward" + netName(c.reward) + "_video" +
+           netName(c.video);
+}
+
+// The printed parameter (test lists, failures): what the case expects.
+void PrintTo(const WaterfallCase& c, std::ostream* os) { *os << (*c.expected ? c.expected : "no ad"); }
 
 constexpr const char* kGoogle = "ad google interstitial shown";
 constexpr const char* kReward = "ad reward interstitial shown";
@@ -80,7 +92,8 @@ TEST_P(AdsWaterfall, ShowsTheFirstReadyNetworkAndStopsAtAnAbsentOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AdsWaterfall, ::testing::ValuesIn(kWaterfalls));
+INSTANTIATE_TEST_SUITE_P(Table, AdsWaterfall, ::testing::ValuesIn(kWaterfalls),
+                         [](const ::testing::TestParamInfo<WaterfallCase>& i) { return caseName(i.param); });
 
 TEST_F(AdsController, PlacementNamesSelectPageCodesExactly) {
     boot();

@@ -3,6 +3,7 @@
 // separators only) leaving the game on its built-in text with a log line, frames running on.
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ struct BadAnswer {
     HttpReply reply;
     const char* logged;
 };
+
+void PrintTo(const BadAnswer& c, std::ostream* os) {
+    *os << c.name << ": status " << c.reply.status << ", " << c.reply.body.size() + c.reply.fillerBytes << " bytes"
+        << (c.reply.stall ? ", never answers" : "");
+}
 
 class AdsFetchBad : public AdsWorld, public ::testing::WithParamInterface<BadAnswer> {};
 

@@ -1,0 +1,435 @@
+// Desktop input (see desktop_input.h).
+#include "app/desktop_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/desktop_services.h"
+#include "engine/input/input.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_hit.h"
+#include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/vehicle_settings.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDragThreshold = 14;  // canvas units before a press on a button becomes a scroll
+
+// The nearest object from the hit target upwards with a component taking `op`.
+Component* opOwner(Component* target, const char* op) {
+    for (GameObject* g = target ? target->gameObject() : nullptr; g; g = g->parent())
+        for (const auto& c : g->components())
+            if (const TypeInfo* t = c->typeInfo(); t && t->findOp(op) && c->enabled && !c->isDestroying()) return c.get();
+    return nullptr;
+}
+
+std::string arrowFor(const std::string& key) {
+    if (key == "w") return "up";
+    if (key == "a") return "left";
+    if (key == "s") return "down";
+    if (key == "d") return "right";
+    return key;
+}
+
+kits::DriveControl control(int c) { return static_cast<kits::DriveControl>(c); }
+
+}  // namespace
+
+void DesktopInput::attach(Engine& e, ServiceScreens* screens) {
+    engine_ = &e;
+    screens_ = screens;
+    e.addHook(Phase::Input, "desktop-input", [this] { process(); });
+}
+
+void DesktopInput::detach() {
+    releaseAll();
+    if (engine_) engine_->removeHooks("desktop-input");
+    engine_ = nullptr;
+}
+
+void DesktopInput::handle(const SDL_Event& ev, const CanvasMapping& map, float ratio, Actions& actions) {
+    auto toCanvas = [&](float wx, float wy) {
+        return map.toCanvas({wx * ratio, static_cast<float>(map.height) - wy * ratio});
+    };
+    switch (ev.type) {
+        case SDL_MOUSEMOTION: {
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
+            Vec2 p = toCanvas(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+            pointer_ = p;
+            pointerMoved_ = true;
+            Input::setMouse(p, -1, false);
+            queue_.push_back({PointerKind::Move, p, true, {}});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+            bool isDown = ev.type == SDL_MOUSEBUTTONDOWN;
+            Vec2 p = toCanvas(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+            pointer_ = p;
+            int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            bool overScreen = screens_ && screens_->modal();
+            // A click shorter than a frame still reaches the game's mouse state: a release that
+            // comes before any frame saw the press waits for the next frame (see process()).
+            if (isDown && !overScreen) {
+                Input::setMouse(p, b, true);
+                mouseDownUnseen_[b] = true;
+            } else if (!isDown) {
+                if (mouseDownUnseen_[b]) mouseUpPending_[b] = true;
+                else Input::setMouse(p, b, false);
+            }
+            if (b == 0) queue_.push_back({isDown ? PointerKind::Down : PointerKind::Up, p, true, {}});
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float dx = static_cast<float>(ev.wheel.x), dy = static_cast<float>(ev.wheel.y);
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                dx = -dx;
+                dy = -dy;
+            }
+            queue_.push_back({PointerKind::Wheel, pointer_, true, {dx, dy}});
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            float wx = ev.tfinger.x * static_cast<float>(map.width), wy = ev.tfinger.y * static_cast<float>(map.height);
+            Vec2 p = map.toCanvas({wx, static_cast<float>(map.height) - wy});
+            long long id = static_cast<long long>(ev.tfinger.fingerId);
+            auto it = std::find_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; });
+            if (ev.type == SDL_FINGERDOWN) {
+                if (it == fingers_.end()) fingers_.push_back({id, p, {}, static_cast<int>(TouchPhase::Began)});
+                if (primaryFinger_ < 0) {
+                    primaryFinger_ = id;
+                    queue_.push_back({PointerKind::Down, p, false, {}});
+                }
+            } else if (it != fingers_.end()) {
+                it->delta = it->delta + (p - it->pos);
+                it->pos = p;
+                if (ev.type == SDL_FINGERUP) it->phase = static_cast<int>(TouchPhase::Ended);
+                else if (it->phase != static_cast<int>(TouchPhase::Began)) it->phase = static_cast<int>(TouchPhase::Moved);
+                if (id == primaryFinger_) {
+                    queue_.push_back({ev.type == SDL_FINGERUP ? PointerKind::Up : PointerKind::Move, p, false, {}});
+                    if (ev.type == SDL_FINGERUP) primaryFinger_ = -1;
+                }
+            }
+            pointer_ = p;
+            break;
+        }
+        case SDL_KEYDOWN: {
+            if (ev.key.repeat) break;
+            std::string name = engineKeyName(ev.key.keysym.scancode);
+            if (name.empty()) break;
+            if (name == "f11") actions.toggleFullscreen = true;
+            if (name == "escape" && screens_ && screens_->back()) break;
+            if (screens_ && screens_->modal()) break;
+            keyDown(name, arrowFor(name));
+            break;
+        }
+        case SDL_KEYUP: {
+            std::string name = engineKeyName(ev.key.keysym.scancode);
+            if (!name.empty()) keyUp(name);
+            break;
+        }
+        default: break;
+    }
+}
+
+void DesktopInput::keyDown(const std::string& physical, const std::string& name) {
+    physicalToName_[physical] = name;
+    auto& h = holders_[name];
+    if (h.empty()) Input::queueKeyDown(name);
+    h.insert(physical);
+}
+
+void DesktopInput::keyUp(const std::string& physical) {
+    auto it = physicalToName_.find(physical);
+    if (it == physicalToName_.end()) return;
+    std::string name = it->second;
+    physicalToName_.erase(it);
+    auto& h = holders_[name];
+    h.erase(physical);
+    if (h.empty()) Input::queueKeyUp(name);
+}
+
+void DesktopInput::releaseAll() {
+    for (auto& [name, h] : holders_)
+        if (!h.empty()) Input::queueKeyUp(name);
+    holders_.clear();
+    physicalToName_.clear();
+    for (int c : std::set<int>(heldControls_)) releaseControl(c);
+    if (Component* h = held_.get()) h->callOperation("OnRelease");
+    held_.reset();
+    pressedButton_.reset();
+    slider_.reset();
+    scroll_.reset();
+    dragging_ = false;
+    captured_ = false;
+    for (int b = 0; b < 3; ++b) Input::setMouse(pointer_, b, false);
+}
+
+// ---- the frame's input phase ----------------------------------------------------------------
+
+void DesktopInput::process() {
+    std::vector<PointerEvent> events = std::move(queue_);
+    queue_.clear();
+    for (const PointerEvent& ev : events) {
+        switch (ev.kind) {
+            case PointerKind::Down: down(ev); break;
+            case PointerKind::Move: move(ev); break;
+            case PointerKind::Up: up(ev); break;
+            case PointerKind::Wheel: wheel(ev); break;
+        }
+    }
+    for (int b = 0; b < 3; ++b) {
+        mouseDownUnseen_[b] = false;
+        if (mouseUpPending_[b]) Input::setMouse(pointer_, b, false);
+        mouseUpPending_[b] = false;
+    }
+    updateHover();
+}
+
+void DesktopInput::down(const PointerEvent& ev) {
+    if (!engine_) return;
+    if (screens_ && screens_->pointerDown(ev.pos)) {
+        captured_ = true;
+        return;
+    }
+    Component* top = UiHit::topTargetAt(*engine_, ev.pos);
+    pressedButton_ = UiHit::topButtonAt(*engine_, ev.pos);
+    slider_ = UiHit::topSliderAt(*engine_, ev.pos);
+    scroll_ = UiHit::topScrollRectAt(*engine_, ev.pos);
+    downPos_ = lastPos_ = ev.pos;
+    dragging_ = false;
+    if (Slider* s = slider_.get())
+        if (RectTransform* rt = s->getComponent<RectTransform>()) {
+            Rect r = rt->worldRectOnCanvas();
+            if (r.width > 0) s->setNormalizedValue((ev.pos.x - r.x) / r.width);
+        }
+    // Fingers press the package's pedals by themselves (they read touches); the mouse presses
+    // them through their messages.
+    if (ev.fromMouse) {
+        if (Component* h = opOwner(top, "OnPress")) {
+            held_ = h;
+            h->callOperation("OnPress");
+        }
+    }
+}
+
+void DesktopInput::move(const PointerEvent& ev) {
+    if (captured_) {
+        if (screens_) screens_->pointerMove(ev.pos);
+        return;
+    }
+    if (Slider* s = slider_.get()) {
+        if (RectTransform* rt = s->getComponent<RectTransform>()) {
+            Rect r = rt->worldRectOnCanvas();
+            if (r.width > 0) s->setNormalizedValue((ev.pos.x - r.x) / r.width);
+        }
+    } else if (ScrollRect* sr = scroll_.get()) {
+        if (!dragging_ && (ev.pos - downPos_).length() > kDragThreshold) {
+            dragging_ = true;
+            pressedButton_.reset();  // a drag is not a click
+        }
+        if (dragging_) sr->scrollBy(ev.pos - lastPos_);
+    }
+    lastPos_ = ev.pos;
+}
+
+void DesktopInput::up(const PointerEvent& ev) {
+    if (captured_) {
+        captured_ = false;
+        if (screens_) screens_->pointerUp(ev.pos);
+        return;
+    }
+    if (Component* h = held_.get()) h->callOperation("OnRelease");
+    held_.reset();
+    Button* b = pressedButton_.get();
+    pressedButton_.reset();
+    slider_.reset();
+    scroll_.reset();
+    if (b && !dragging_ && engine_ && UiHit::topButtonAt(*engine_, ev.pos) == b) b->click();
+    dragging_ = false;
+}
+
+void DesktopInput::wheel(const PointerEvent& ev) {
+    if (!engine_ || (screens_ && screens_->modal())) return;
+    ScrollRect* s = UiHit::topScrollRectAt(*engine_, ev.pos);
+    if (!s) return;
+    const float step = 120;
+    if (s->vertical && !s->horizontal) s->scrollBy({0, -ev.wheel.y * step});
+    else if (s->horizontal && !s->vertical) s->scrollBy({(ev.wheel.y - ev.wheel.x) * step, 0});
+    else s->scrollBy({-ev.wheel.x * step, -ev.wheel.y * step});
+}
+
+void DesktopInput::updateHover() {
+    if (!engine_) return;
+    if (screens_ && screens_->modal()) {
+        hovered_.reset();
+        if (screens_) screens_->pointerMove(pointer_);
+        return;
+    }
+    Component* h = UiHit::topButtonAt(*engine_, pointer_);
+    if (!h) h = UiHit::topSliderAt(*engine_, pointer_);
+    hovered_ = h;
+    if (Component* f = focused_.get()) {
+        auto* sel = dynamic_cast<Selectable*>(f);
+        if (!sel || !sel->isInteractable()) focused_.reset();
+    }
+}
+
+UiPointerState DesktopInput::pointerState() const {
+    UiPointerState s;
+    s.hovered = hovered_;
+    s.pressed = pressedButton_ ? Ref<Component>(pressedButton_.get()) : Ref<Component>();
+    s.focused = focused_;
+    return s;
+}
+
+// ---- game controller, tilt, fingers ----------------------------------------------------------------
+
+void DesktopInput::holdControl(int c, float v) {
+    kits::ScreenControls::hold(control(c), v);
+    heldControls_.insert(c);
+}
+
+void DesktopInput::releaseControl(int c) {
+    if (!heldControls_.erase(c)) return;
+    kits::ScreenControls::release(control(c));
+}
+
+std::vector<Button*> DesktopInput::focusCandidates() const {
+    std::vector<Button*> out;
+    if (!engine_) return out;
+    for (Button* b : engine_->findObjectsOfType<Button>()) {
+        if (!b->isInteractable()) continue;
+        auto* rt = b->getComponent<RectTransform>();
+        if (!rt) continue;
+        Rect r = rt->worldRectOnCanvas();
+        if (!(r.width > 1) || !(r.height > 1)) continue;
+        if (UiHit::topButtonAt(*engine_, r.center()) == b) out.push_back(b);
+    }
+    return out;
+}
+
+void DesktopInput::moveFocus(Vec2 dir) {
+    std::vector<Button*> list = focusCandidates();
+    if (list.empty()) return;
+    auto centerOf = [](Button* b) { return b->getComponent<RectTransform>()->worldRectOnCanvas().center(); };
+    Button* current = dynamic_cast<Button*>(focused_.get());
+    if (!current || std::find(list.begin(), list.end(), current) == list.end()) {
+        // Start at the top-left-most button.
+        Button* best = list.front();
+        for (Button* b : list) {
+            Vec2 c = centerOf(b), bc = centerOf(best);
+            if (c.y - c.x * 0.2f > bc.y - bc.x * 0.2f) best = b;
+        }
+        focused_ = best;
+        return;
+    }
+    Vec2 from = centerOf(current);
+    Button* best = nullptr;
+    float bestScore = 1e30f;
+    for (Button* b : list) {
+        if (b == current) continue;
+        Vec2 d = centerOf(b) - from;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        float score = along + across * 2.5f;
+        if (score < bestScore) {
+            bestScore = score;
+            best = b;
+        }
+    }
+    if (best) focused_ = best;
+}
+
+void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
+    using kits::DriveControl;
+    auto rising = [](bool now, bool before) { return now && !before; };
+    auto axisHold = [this](DriveControl c, float v) {
+        if (v > 0.05f) holdControl(static_cast<int>(c), v);
+        else releaseControl(static_cast<int>(c));
+    };
+    kits::VehicleSettings* settings = kits::VehicleSettings::instance.get();
+    bool tiltScheme = settings && settings->useAccelerometerForSteering;
+    if (pad.connected || !heldControls_.empty()) {
+        axisHold(DriveControl::Gas, pad.rightTrigger);
+        axisHold(DriveControl::Brake, pad.leftTrigger);
+        axisHold(DriveControl::Handbrake, pad.x ? 1.0f : 0.0f);
+        axisHold(DriveControl::Boost, pad.rightShoulder || pad.y ? 1.0f : 0.0f);
+        if (tiltScheme) {
+            axisHold(DriveControl::Left, 0);
+            axisHold(DriveControl::Right, 0);
+        } else {
+            axisHold(DriveControl::Left, -pad.leftX);
+            axisHold(DriveControl::Right, pad.leftX);
+        }
+    }
+    if (rising(pad.b, lastPad_.b) || rising(pad.start, lastPad_.start)) {
+        if (!(screens_ && screens_->back())) Input::queueKeyTap("escape");
+    }
+    if (rising(pad.a, lastPad_.a)) {
+        if (screens_ && screens_->modal()) {
+            screens_->confirm();
+        } else if (auto* b = dynamic_cast<Button*>(focused_.get())) {
+            b->click();
+        } else {
+            moveFocus({0, 0});
+        }
+    }
+    if (!(screens_ && screens_->modal())) {
+        if (rising(pad.dpadUp, lastPad_.dpadUp)) moveFocus({0, 1});
+        if (rising(pad.dpadDown, lastPad_.dpadDown)) moveFocus({0, -1});
+        if (rising(pad.dpadLeft, lastPad_.dpadLeft)) moveFocus({-1, 0});
+        if (rising(pad.dpadRight, lastPad_.dpadRight)) moveFocus({1, 0});
+    }
+    lastPad_ = pad;
+
+    // Tilt: the arrows (or A / D) and the stick lean the device; it settles back when let go.
+    if (tiltScheme) {
+        auto heldKey = [this](const char* k) {
+            auto it = holders_.find(k);
+            return it != holders_.end() && !it->second.empty();
+        };
+        float target = (heldKey("right") ? 1.0f : 0.0f) - (heldKey("left") ? 1.0f : 0.0f) + pad.leftX;
+        target = std::clamp(target, -1.0f, 1.0f) * 0.4f;
+        float step = static_cast<float>(dt) * 1.6f;
+        tiltX_ = target > tiltX_ ? std::min(target, tiltX_ + step) : std::max(target, tiltX_ - step);
+        Vec3 a = Input::acceleration();
+        a.x = tiltX_;
+        Input::setAcceleration(a);
+        tilting_ = true;
+    } else if (tilting_) {
+        tiltX_ = 0;
+        Vec3 a = Input::acceleration();
+        a.x = 0;
+        Input::setAcceleration(a);
+        tilting_ = false;
+    }
+
+    // Fingers: this frame's touches, then ended ones go and the rest stand still.
+    if (!fingers_.empty()) {
+        std::vector<Touch> touches;
+        for (const Finger& f : fingers_)
+            touches.push_back({static_cast<int>(f.id & 0x7fffffff), f.pos, f.delta, static_cast<TouchPhase>(f.phase)});
+        Input::setTouches(std::move(touches));
+        std::erase_if(fingers_, [](const Finger& f) { return f.phase == static_cast<int>(TouchPhase::Ended); });
+        for (Finger& f : fingers_) {
+            f.phase = static_cast<int>(TouchPhase::Stationary);
+            f.delta = {};
+        }
+        if (fingers_.empty()) pendingTouchClear_ = true;
+    } else if (pendingTouchClear_) {
+        Input::setTouches({});
+        pendingTouchClear_ = false;
+    }
+}
+
+}  // namespace engine

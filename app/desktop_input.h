@@ -1,0 +1,116 @@
+// The desktop's input for the game: SDL events and the game controller turned into what the
+// engine and the vehicle package read.
+//   Pointer (mouse, or the first finger): presses UI buttons (a click when released over the
+//   button it went down on), drags sliders and scroll content (wheel scrolls too), and holds
+//   what takes the "OnPress" / "OnRelease" messages while it is held (the vehicle package's
+//   pedals and buttons). The mouse also reaches Input's mouse state (steering wheels, drag areas);
+//   fingers reach Input's touches.
+//   Keys: engine key names; W A S D are the arrows; Escape is the device back key (a service
+//   screen on top takes it first); F11 asks for fullscreen.
+//   Game controller: triggers gas and brake, left stick steering, X handbrake, right shoulder
+//   boost (all as held screen controls), B / Start back, A clicks the button the d-pad chose.
+//   Tilt: while the package steers by accelerometer, left / right (keys or stick) tilt the device.
+// UI events are queued and handled in the engine's input phase, inside the frame, like the
+// engine's own input.
+// Depends on SDL2, engine/core, engine/input, engine/ui, kits/vehicle, engine/render
+// (sdl_platform.h, ui_renderer.h), desktop_services.h.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/sdl_platform.h"
+#include "engine/render/ui_renderer.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class Button;
+class Slider;
+class ScrollRect;
+class ServiceScreens;
+
+class DesktopInput {
+public:
+    struct Actions {
+        bool toggleFullscreen = false;
+        bool quit = false;
+    };
+
+    // Installs the input-phase hook on the engine; detach before the engine goes.
+    void attach(Engine& e, ServiceScreens* screens);
+    void detach();
+    // The engine is gone already (a script's end shut it down): drop it without touching it.
+    void forgetEngine() { engine_ = nullptr; }
+
+    // One SDL event. `map` places window pixels on the canvas; `pixelRatio` is drawable pixels
+    // per window point (high-DPI screens).
+    void handle(const SDL_Event& ev, const CanvasMapping& map, float pixelRatio, Actions& actions);
+    // Once per frame before the engine's frame: the game controller, tilt, held touches.
+    void beforeFrame(const GamepadState& pad, double dt);
+    // The window lost focus: everything held is let go.
+    void releaseAll();
+
+    UiPointerState pointerState() const;
+    Vec2 pointer() const { return pointer_; }
+
+private:
+    enum class PointerKind { Down, Move, Up, Wheel };
+    struct PointerEvent {
+        PointerKind kind;
+        Vec2 pos;
+        bool fromMouse = true;
+        Vec2 wheel{};  // wheel steps, x and y
+    };
+    void process();
+    void down(const PointerEvent& ev);
+    void move(const PointerEvent& ev);
+    void up(const PointerEvent& ev);
+    void wheel(const PointerEvent& ev);
+    void keyDown(const std::string& physical, const std::string& name);
+    void keyUp(const std::string& physical);
+    void holdControl(int control, float value);
+    void releaseControl(int control);
+    void moveFocus(Vec2 dir);
+    std::vector<Button*> focusCandidates() const;
+    void updateHover();
+
+    Engine* engine_ = nullptr;
+    ServiceScreens* screens_ = nullptr;
+    std::vector<PointerEvent> queue_;
+    Vec2 pointer_{-1, -1};
+    bool pointerMoved_ = false;
+    bool captured_ = false;  // the press went to a service screen
+    Ref<Button> pressedButton_;
+    Ref<Slider> slider_;
+    Ref<ScrollRect> scroll_;
+    Ref<Component> held_;  // takes OnPress / OnRelease
+    Vec2 downPos_{}, lastPos_{};
+    bool dragging_ = false;
+    Ref<Component> hovered_;
+    Ref<Component> focused_;
+    // Keys: which physical keys hold each engine key.
+    std::map<std::string, std::set<std::string>> holders_;
+    std::map<std::string, std::string> physicalToName_;
+    // Game controller.
+    GamepadState lastPad_;
+    std::set<int> heldControls_;
+    float tiltX_ = 0;
+    bool tilting_ = false;
+    // Fingers.
+    struct Finger {
+        long long id;
+        Vec2 pos, delta;
+        int phase;  // TouchPhase
+    };
+    std::vector<Finger> fingers_;
+    long long primaryFinger_ = -1;
+    bool pendingTouchClear_ = false;
+    bool mouseDownUnseen_[3] = {false, false, false};
+    bool mouseUpPending_[3] = {false, false, false};
+};
+
+}  // namespace engine

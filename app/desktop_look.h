@@ -1,0 +1,76 @@
+// How this game looks on the desktop where its scenes say nothing visual: the generated art.
+//   World: vehicles built from their body box and wheels (cars with cabin, lights and rally
+//   stripes, retro cars with chrome, bikes with a rider), roads with markings, ramps, crates,
+//   tyres, barriers, spinning coins and stars, the finish gate, parking bays, the showroom stage,
+//   distant ground under the levels and blob shadows under vehicles; an object with a
+//   MeshRenderer is drawn from that instead. Triggers are invisible unless they are pickups.
+//   UI: images without a picture drawn as rounded panels and buttons, round coins and knobs,
+//   stars, arrows and a pause sign by what the element is called; the animators' looks (fades,
+//   the sliding how-to panel, the menu camera's two poses).
+//   Sound: the engine sound's pitch follows the player's speed.
+// Depends on engine/render (world_collector.h, ui_renderer.h), engine/anim, engine/physics,
+// kits/vehicle and kits/motorbike (vehicle parts), game type names (by the registry, no headers).
+#pragma once
+#include <unordered_map>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/render/ui_renderer.h"
+#include "engine/render/world_collector.h"
+
+namespace engine {
+
+class DesktopLook : public WorldLook, public UiLook {
+public:
+    // World.
+    void beginFrame(Engine& e) override;
+    bool look(GameObject& g, const WorldPose& pose, WorldDrawList& out) override;
+    // Ground the collected shadow casters and add the level's distant ground.
+    void finishWorld(WorldDrawList& out, Vec3 cameraPosition);
+
+    // UI.
+    float alphaOf(const GameObject& g) override;
+    UiShape shapeOf(const GameObject& g, const Image& img, bool isButton) override;
+
+    // Animators whose look moves things (the how-to panel, the menu camera): applied to the
+    // transforms once a frame, after the engine's frame, so what is drawn is also what is hit.
+    void driveAnimators(Engine& e, double dt);
+
+    // The factor on the engine sound's pitch.
+    float pitchBend(const AudioSource& s) const;
+
+    double clock() const { return time_; }
+
+private:
+    void drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& out, bool retro);
+    void drawBike(GameObject& g, const WorldPose& pose, WorldDrawList& out);
+    void drawWheel(GameObject& g, const WorldPose& pose, WorldDrawList& out, float radius, bool bike);
+    void drawRider(const WorldPose& pose, WorldDrawList& out, Color helmet);
+
+    double time_ = 0;
+    double dt_ = 0;
+    float playerSpeed_ = 0;       // km/h of the fastest controllable vehicle
+    float lowestGround_ = 1e9f;   // bottom of the level's fall zone, for the distant ground
+    bool levelActive_ = false;
+    Color groundTint_{0.36f, 0.42f, 0.30f, 1};
+    struct Fade {
+        float value = 0;
+        bool seen = false;
+    };
+    std::unordered_map<std::uint64_t, Fade> fades_;
+    struct Slide {
+        Vec3 rest{};
+        float t = 0;  // 0 at rest, 1 shown
+    };
+    std::unordered_map<std::uint64_t, Slide> slides_;
+    struct CameraPoses {
+        Vec3 restPosition{};
+        Quat restRotation{};
+        float t = 0;
+        int index = 0;
+    };
+    std::unordered_map<std::uint64_t, CameraPoses> cameras_;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,601 @@
+// The autopilot: a driver with a finger on each on-screen control. Every frame, right after input,
+// it looks at the vehicle and the route (nearest waypoint, a point some metres ahead), picks a
+// speed and a steering amount, and presses or lets go of the buttons so that their rising and
+// falling inputs follow those amounts. Presses go where a touch would: a button must be shown,
+// enabled, under no other UI and on an enabled canvas.
+// Depends on autopilot.h, game_manager.h, gear_manager.h, level_route.h, mobile_drive_buttons.h,
+// the kits' controls, cars and bikes, engine/ui (hit tests, buttons), engine/input (tilt),
+// engine/platform (settings, scenario commands, log).
+#include "game/play/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/platform/scenario.h"
+#include "engine/platform/settings.h"
+#include "engine/time/time.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_hit.h"
+#include "game/play/game_manager.h"
+#include "game/play/gear_manager.h"
+#include "game/play/level_route.h"
+#include "game/play/mobile_drive_buttons.h"
+#include "game/progress/game_data.h"
+#include "kits/motorbike/bike_controller.h"
+#include "kits/vehicle/car_controller.h"
+#include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/vehicle_settings.h"
+
+namespace game {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using kits::DriveControl;
+
+namespace {
+
+constexpr float kDeg = 180.0f / 3.14159265f;
+constexpr const char* kSetting = "game.autopilot";
+
+// ---- reaching the controls ----------------------------------------------------------------------
+
+// Every canvas above the object is switched on (a switched-off canvas shows nothing and takes no
+// touch).
+bool canvasesOn(const GameObject* g) {
+    for (; g; g = g->parent())
+        if (auto* c = g->getComponent<engine::Canvas>(); c && !c->enabled) return false;
+    return true;
+}
+
+bool isWithin(const GameObject* g, const GameObject* root) {
+    for (; g; g = g->parent())
+        if (g == root) return true;
+    return false;
+}
+
+Vec2 centreOf(const engine::Component* c) {
+    auto* rt = c->gameObject()->getComponent<engine::RectTransform>();
+    return rt ? rt->worldRectOnCanvas().center() : Vec2{0, 0};
+}
+
+// A finger put down at the point lands on this control: it is shown, enabled and on top.
+bool reachableAt(const engine::Component* c, Vec2 point) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e || !c || !c->isActiveAndEnabled() || !canvasesOn(c->gameObject())) return false;
+    engine::Component* top = engine::UiHit::topTargetAt(*e, point);
+    return top && isWithin(top->gameObject(), c->gameObject());
+}
+
+// The lever button that runs the operation, when a finger can press it now.
+engine::Button* leverButton(GearManager* lever, const char* op) {
+    if (!lever || !lever->gameObject()) return nullptr;
+    std::vector<engine::Button*> buttons;
+    lever->gameObject()->getComponentsInChildren<engine::Button>(buttons, false);
+    for (engine::Button* b : buttons)
+        if (b->runsOperation(op) && b->isInteractable() && reachableAt(b, centreOf(b))) return b;
+    return nullptr;
+}
+
+GearManager* liveLever() {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return nullptr;
+    for (GearManager* g : e->findObjectsOfType<GearManager>())
+        if (g->isActiveAndEnabled()) return g;
+    return nullptr;
+}
+
+// ---- the driver's state -------------------------------------------------------------------------
+
+enum class Bay { Approach, Stop, Back, Parked };
+
+struct Finger {
+    engine::Ref<kits::DriveButton> button;
+    bool down = false;
+    // Whether a touch lands on the button: looked at when the ride (re)starts and then once a
+    // second, as a hit test walks the whole UI; pages and the pause make the driver let go anyway.
+    std::int64_t checkedAt = -1000;
+    bool reachable = false;
+};
+
+struct Pilot {
+    engine::Ref<GameObject> player;
+    engine::Ref<LevelRoute> route;
+    std::vector<Vec3> points;
+    std::vector<float> along;
+    std::size_t at = 0;
+    Vec3 lastPosition{};
+    Finger fingers[7];
+    // The steering wheel being turned and the finger on its rim.
+    engine::Ref<kits::SteeringWheel> wheel;
+    float pointerAngle = 90;
+    bool tilting = false;
+    // Getting out of a place where the vehicle stands with the gas down.
+    float stuckFor = 0;
+    float backingFor = 0;
+    // Parking.
+    Bay bay = Bay::Approach;
+    float stillFor = 0;
+    float parkedFor = 0;
+    // The ride's end has been noted.
+    bool ended = false;
+    bool leverChecked = false;
+};
+
+Pilot& pilot() {
+    static Pilot p;
+    return p;
+}
+
+kits::DriveButton* buttonOf(MobileDriveButtons* m, DriveControl c) {
+    if (!m) return nullptr;
+    switch (c) {
+        case DriveControl::Gas: return m->gasButton.get();
+        case DriveControl::Brake: return m->brakeButton.get();
+        case DriveControl::Left: return m->leftButton.get();
+        case DriveControl::Right: return m->rightButton.get();
+        case DriveControl::Handbrake: return m->handbrakeButton.get();
+        case DriveControl::Boost: return m->NOSButton.get();
+        default: return nullptr;
+    }
+}
+
+void lift(Finger& f) {
+    if (f.down)
+        if (kits::DriveButton* b = f.button.get()) b->OnRelease();
+    f.down = false;
+}
+
+// Holds the button down or lets it go. A finger comes down only where a touch would land.
+void hold(DriveControl c, bool want) {
+    Finger& f = pilot().fingers[static_cast<int>(c)];
+    kits::DriveButton* b = buttonOf(MobileDriveButtons::agent.get(), c);
+    if (f.button.get() != b) {
+        lift(f);
+        f.button = b;
+        f.checkedAt = -1000;
+    }
+    if (!b) return;
+    // A button hidden under the finger lets go by itself.
+    if (f.down && !b->isActiveAndEnabled()) f.down = false;
+    if (want == f.down) return;
+    if (!want) {
+        lift(f);
+        return;
+    }
+    std::int64_t frame = engine::Time::frameCount();
+    if (frame - f.checkedAt >= 60 || frame < f.checkedAt) {
+        f.reachable = reachableAt(b, centreOf(b));
+        f.checkedAt = frame;
+    }
+    if (!f.reachable || !b->isActiveAndEnabled()) return;
+    b->OnPress();
+    f.down = true;
+}
+
+// Presses and lets go so that the button's rising and falling input follows the amount (0..1).
+void follow(DriveControl c, float amount) {
+    kits::DriveButton* b = buttonOf(MobileDriveButtons::agent.get(), c);
+    float now = b ? b->input : 0.0f;
+    hold(c, amount >= 0.999f || (amount > 0.001f && now < amount));
+}
+
+void letGoOfWheel() {
+    Pilot& p = pilot();
+    if (kits::SteeringWheel* w = p.wheel.get()) w->endDrag();
+    p.wheel = nullptr;
+}
+
+void stopTilting() {
+    Pilot& p = pilot();
+    if (!p.tilting) return;
+    engine::Vec3 a = engine::Input::acceleration();
+    engine::Input::setAcceleration({0, a.y, a.z});
+    p.tilting = false;
+}
+
+void letGoOfAll() {
+    Pilot& p = pilot();
+    for (Finger& f : p.fingers) {
+        lift(f);
+        f.checkedAt = -1000;
+    }
+    letGoOfWheel();
+    stopTilting();
+    p.stillFor = p.parkedFor = p.stuckFor = p.backingFor = 0;
+}
+
+// Turns the shown steering wheel so its input reaches the amount (-1..1): a finger on the rim
+// drags it round, as far as one frame's move allows.
+void turnWheel(kits::SteeringWheel* w, float amount) {
+    Pilot& p = pilot();
+    if (p.wheel.get() != w) {
+        letGoOfWheel();
+        if (!w) return;
+        Vec2 c = w->wheelCenter();
+        float r = w->radius * 0.6f;
+        Vec2 grip{c.x, c.y + r};
+        if (!reachableAt(w, grip) || !w->beginDrag(grip)) return;
+        p.wheel = w;
+        p.pointerAngle = 90;
+    }
+    if (!w->pressed) {  // something else ended the drag
+        p.wheel = nullptr;
+        return;
+    }
+    float want = std::clamp(amount, -1.0f, 1.0f) * w->maximumSteeringAngle;
+    // The wheel turns clockwise (right) as the pointer's screen angle falls.
+    float delta = std::clamp(w->wheelAngle - want, -60.0f, 60.0f);
+    p.pointerAngle += delta;
+    Vec2 c = w->wheelCenter();
+    float r = w->radius * 0.6f;
+    float rad = p.pointerAngle / kDeg;
+    w->drag({c.x + r * std::cos(rad), c.y + r * std::sin(rad)});
+}
+
+// Steers with whatever the screen offers for the scheme in use.
+void steer(float amount) {
+    MobileDriveButtons* m = MobileDriveButtons::agent.get();
+    kits::VehicleSettings* s = kits::VehicleSettings::get();
+    amount = std::clamp(amount, -1.0f, 1.0f);
+    kits::SteeringWheel* shown = nullptr;
+    if (m)
+        for (kits::SteeringWheel* w : {m->steeringWheel.get(), m->bikeSteering.get()})
+            if (w && w->isActiveAndEnabled()) shown = w;
+    if (s && s->useSteeringWheelForSteering && shown) {
+        stopTilting();
+        follow(DriveControl::Left, 0);
+        follow(DriveControl::Right, 0);
+        turnWheel(shown, amount);
+        return;
+    }
+    letGoOfWheel();
+    if (s && s->useAccelerometerForSteering) {
+        follow(DriveControl::Left, 0);
+        follow(DriveControl::Right, 0);
+        float k = s->accelerometerSensitivity > 0.01f ? s->accelerometerSensitivity : 1.0f;
+        engine::Vec3 a = engine::Input::acceleration();
+        engine::Input::setAcceleration({std::clamp(amount / k, -1.0f, 1.0f), a.y, a.z});
+        pilot().tilting = true;
+        return;
+    }
+    stopTilting();
+    follow(DriveControl::Right, std::max(amount, 0.0f));
+    follow(DriveControl::Left, std::max(-amount, 0.0f));
+}
+
+// ---- the route ------------------------------------------------------------------------------------
+
+LevelRoute* activeRoute(GameManager* gm) {
+    for (const auto& r : gm->Levels)
+        if (GameObject* lv = r.get(); lv && lv->activeInHierarchy())
+            if (auto* route = lv->getComponent<LevelRoute>()) return route;
+    return nullptr;
+}
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Takes the ride up with a (new) vehicle or route: finds where on the way the vehicle stands.
+void beginRide(GameObject* player, LevelRoute* route) {
+    Pilot& p = pilot();
+    letGoOfAll();
+    p.player = player;
+    p.route = route;
+    p.points.clear();
+    p.along.clear();
+    std::string why;
+    if (!route->valid(why)) {
+        engine::Log::warn("Autopilot: the route of " + route->gameObject()->path() + " cannot be ridden: " + why);
+        return;
+    }
+    for (std::size_t i = 0; i < route->waypoints.size(); ++i) p.points.push_back(route->worldWaypoint(i));
+    p.along.assign(p.points.size(), 0);
+    for (std::size_t i = 1; i < p.points.size(); ++i) p.along[i] = p.along[i - 1] + (p.points[i] - p.points[i - 1]).length();
+    Vec3 pos = player->transform.position();
+    p.at = 0;
+    for (std::size_t i = 1; i < p.points.size(); ++i)
+        if (flatDistance(p.points[i], pos) < flatDistance(p.points[p.at], pos)) p.at = i;
+    p.lastPosition = pos;
+    p.ended = false;
+    p.bay = Bay::Approach;
+    p.leverChecked = false;
+}
+
+// ---- the ride's end ---------------------------------------------------------------------------------
+
+void noteEnd(GameManager* gm, const std::string& how) {
+    Pilot& p = pilot();
+    if (p.ended) return;
+    p.ended = true;
+    Autopilot::lastRide = how;
+    Autopilot::lastRideSeconds = engine::Time::time() - gm->_startTime;
+    if (how == "finished") ++Autopilot::ridesFinished;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Autopilot: level %d %s after %.1f s of the run, near waypoint %d of %d",
+                  GameData::GetLevel(), how.c_str(), static_cast<double>(Autopilot::lastRideSeconds),
+                  static_cast<int>(p.at), static_cast<int>(p.points.size()));
+    engine::Log::info(buf);
+}
+
+bool pageShown(const GameManager::ObjRef& r) { return r && r->activeInHierarchy(); }
+
+// ---- parking ------------------------------------------------------------------------------------
+
+void shift(const char* op) {
+    if (engine::Button* b = leverButton(liveLever(), op)) b->click();
+}
+
+// The bay: stop at its middle, let the vehicle settle, shift to park and hold still for the count;
+// standing off the middle, back up and come again. Returns true while it has the controls.
+bool park(GameManager* gm, float speed, float toEnd, float beyond, bool car) {
+    Pilot& p = pilot();
+    float dt = engine::Time::deltaTime();
+    if (p.bay == Bay::Approach) {
+        if (toEnd > 0.6f && beyond <= 0) return false;
+        p.bay = Bay::Stop;
+        p.stillFor = 0;
+    }
+    if (p.bay == Bay::Back) {
+        // Straight back until a few metres short of the middle, then a new approach.
+        if (beyond < -4.0f) {
+            p.bay = Bay::Approach;
+            follow(DriveControl::Brake, 0);
+            return false;
+        }
+        Autopilot::state = "parking";
+        follow(DriveControl::Gas, 0);
+        follow(DriveControl::Handbrake, 0);
+        follow(DriveControl::Boost, 0);
+        steer(0);
+        // At a standstill the brake backs up; keep it slow.
+        follow(DriveControl::Brake, speed < -6.0f ? 0.0f : 0.6f);
+        return true;
+    }
+    Autopilot::state = p.bay == Bay::Parked ? "parked" : "parking";
+    follow(DriveControl::Gas, 0);
+    follow(DriveControl::Boost, 0);
+    steer(0);
+    // Brake down to a crawl, then let it roll out: a brake held at a standstill backs up.
+    follow(DriveControl::Brake, speed > 3.0f ? std::clamp(speed / 6.0f, 0.3f, 1.0f) : 0.0f);
+    follow(DriveControl::Handbrake, car ? 1.0f : 0.0f);
+    p.stillFor = std::fabs(speed) < 0.3f ? p.stillFor + dt : 0;
+    if (p.bay == Bay::Stop) {
+        if (p.stillFor < 0.4f) return true;
+        if (!gm->isStay) {
+            p.bay = Bay::Back;
+            follow(DriveControl::Handbrake, 0);
+            return true;
+        }
+        GearManager* lever = liveLever();
+        if (lever && lever->currentPoint == "P") {
+            shift("OnDrive");  // the count starts only on shifting to park
+            return true;
+        }
+        shift("OnParkPadal");
+        if (lever && lever->currentPoint == "P") {
+            p.bay = Bay::Parked;
+            p.parkedFor = 0;
+        }
+        return true;
+    }
+    // Parked: the count runs four seconds; when it stopped (the bay was left), settle and shift again.
+    p.parkedFor += dt;
+    bool counting = gm->parkingImage && gm->parkingImage->gameObject()->activeInHierarchy();
+    if (!counting && p.parkedFor > 1.0f) p.bay = Bay::Stop;
+    return true;
+}
+
+// ---- one frame ------------------------------------------------------------------------------------
+
+void drive(GameManager* gm) {
+    Pilot& p = pilot();
+    GameObject* player = gm->player.get();
+    LevelRoute* route = activeRoute(gm);
+    if (!player || !route) {
+        Autopilot::state = "idle";
+        letGoOfAll();
+        return;
+    }
+    if (p.player.get() != player || p.route.get() != route) beginRide(player, route);
+    if (p.points.size() < 2) return;
+
+    // A page, the pause, or a crash: hands off.
+    if (gm->isPageThere || gm->isCrashed || engine::Time::timeScale() <= 0) {
+        Autopilot::state = "waiting";
+        letGoOfAll();
+        return;
+    }
+    Autopilot::state = "riding";
+
+    auto* car = player->getComponentInChildren<kits::CarController>();
+    auto* bike = car ? nullptr : player->getComponentInChildren<kits::BikeController>();
+    if (!car && !bike) return;
+    if (bike && bike->crashed) {
+        letGoOfAll();
+        return;
+    }
+    float speed = car ? car->speed : bike->speed;
+    float dt = engine::Time::deltaTime();
+
+    engine::Transform& t = player->transform;
+    Vec3 pos = t.position();
+    // A vehicle put down elsewhere (a crash continue) is found on the way again.
+    if ((pos - p.lastPosition).length() > 12.0f) beginRide(player, route);
+    p.lastPosition = pos;
+
+    // The lever in park (the first level starts there): shift to drive before setting off.
+    if (!p.leverChecked) {
+        GearManager* lever = liveLever();
+        if (!lever || lever->currentPoint == "D") p.leverChecked = true;
+        else if (lever->currentPoint == "P") shift("OnDrive");
+    }
+
+    const std::vector<Vec3>& w = p.points;
+    for (std::size_t k = p.at; k < std::min(w.size(), p.at + 12); ++k)
+        if (flatDistance(w[k], pos) < flatDistance(w[p.at], pos)) p.at = k;
+    Autopilot::waypoint = static_cast<int>(p.at);
+    float left = p.along.back() - p.along[p.at];
+    float look = std::clamp(std::fabs(speed) / 3.6f * 0.45f, 6.0f, 11.0f);
+    std::size_t aim = p.at;
+    while (aim + 1 < w.size() && flatDistance(w[aim], pos) < look) ++aim;
+    Vec3 local = t.inverseTransformDirection(w[aim] - pos);
+    float angle = std::atan2(local.x, local.z) * kDeg;
+    float want = route->cruiseSpeed * (1.0f - std::min(0.5f, std::fabs(angle) / 60.0f));
+
+    if (route->parking) {
+        Vec3 last = w.back(), before = w[w.size() - 2];
+        Vec3 dir = last - before;
+        dir.y = 0;
+        float len = dir.length();
+        float beyond = len > 1e-3f ? ((pos.x - last.x) * dir.x + (pos.z - last.z) * dir.z) / len : 0.0f;
+        float toEnd = flatDistance(last, pos);
+        if (left < 40) want = std::min(want, 3.0f + toEnd * 1.1f);
+        if (park(gm, speed, toEnd, beyond, car != nullptr)) return;
+    }
+
+    // Standing still with the gas down (against something): back off a moment, then go again.
+    if (p.backingFor > 0) {
+        p.backingFor -= dt;
+        follow(DriveControl::Gas, 0);
+        follow(DriveControl::Boost, 0);
+        follow(DriveControl::Brake, 1);
+        steer(angle > 0 ? -1.0f : 1.0f);
+        return;
+    }
+    bool gasDown = p.fingers[static_cast<int>(DriveControl::Gas)].down;
+    p.stuckFor = gasDown && std::fabs(speed) < 1.0f ? p.stuckFor + dt : 0;
+    if (p.stuckFor > 2.5f) {
+        p.stuckFor = 0;
+        p.backingFor = 1.2f;
+        return;
+    }
+
+    float gas = std::clamp((want - speed) / 8.0f, 0.0f, 1.0f);
+    float brake = speed > want + 6 ? std::clamp((speed - want) / 10.0f, 0.0f, 1.0f) : 0.0f;
+    if (speed < -0.5f) gas = 1, brake = 0;  // rolling back: the gas drives forward again
+    // Boost on a clear straight while well below the speed wanted.
+    bool boost = gas >= 0.999f && std::fabs(angle) < 4.0f && speed > 8.0f && speed < want - 10.0f;
+    follow(DriveControl::Gas, gas);
+    follow(DriveControl::Brake, brake);
+    follow(DriveControl::Handbrake, 0);
+    follow(DriveControl::Boost, boost ? 1.0f : 0.0f);
+    steer(angle / 30.0f);
+}
+
+// After the frame's play: has the ride come to its end?
+void watchEnd() {
+    Pilot& p = pilot();
+    GameManager* gm = GameManager::instance.get();
+    if (!Autopilot::enabled || !gm || p.ended || !p.player || p.player.get() != gm->player.get()) return;
+    if (gm->isPageThere && pageShown(gm->LevelCompletedPanel)) noteEnd(gm, "finished");
+    else if (gm->isPageThere && gm->currentPage == "LevelFailed") noteEnd(gm, "failed");
+    else if (gm->isCrashed) noteEnd(gm, "crashed");
+}
+
+std::string checkAutopilot(const std::vector<std::string>& a) {
+    if (a.size() == 1 && (a[0] == "on" || a[0] == "off")) return {};
+    if (!a.empty() && a[0] == "ride") {
+        if (a.size() == 1) return {};
+        double s = 0;
+        if (a.size() == 2 && !engine::isQuotedWord(a[1]) && engine::parseScenarioNumber(a[1], s) && s > 0 && s <= 3600)
+            return {};
+        return "autopilot ride needs a number of seconds above 0 (at most 3600)" +
+               (a.size() >= 2 ? ", found \"" + a[1] + "\"" : std::string());
+    }
+    return "needs autopilot on | autopilot off | autopilot ride [SECONDS]";
+}
+
+void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& a) {
+    if (a[0] == "on" || a[0] == "off") {
+        Autopilot::setEnabled(a[0] == "on");
+        return;
+    }
+    double seconds = 420;
+    if (a.size() == 2) engine::parseScenarioNumber(a[1], seconds);
+    if (!Autopilot::enabled) return ctx.fail("the autopilot on for a ride", "it is off");
+    const std::string before = Autopilot::lastRide;
+    const int finishedBefore = Autopilot::ridesFinished;
+    auto frames = static_cast<long>(std::ceil(seconds * ctx.fps()));
+    for (long i = 0; i < frames; ++i) {
+        ctx.runFrames(1);
+        if (Autopilot::ridesFinished != finishedBefore) return ctx.pass();
+        if (pilot().ended && Autopilot::lastRide != "finished") break;
+        GameManager* gm = GameManager::instance.get();
+        if (gm && gm->isPageThere && !pageShown(gm->LevelCompletedPanel) && gm->currentPage != "LevelFailed")
+            return ctx.fail("the level completed by the autopilot", "the time ran out near waypoint " +
+                                                                       std::to_string(Autopilot::waypoint));
+        if (gm && gm->isCrashed) return ctx.fail("the level completed by the autopilot",
+                                                 "the vehicle crashed near waypoint " + std::to_string(Autopilot::waypoint));
+    }
+    if (pilot().ended && Autopilot::lastRide != before)
+        return ctx.fail("the level completed by the autopilot", "the level " + Autopilot::lastRide);
+    char within[48];
+    std::snprintf(within, sizeof within, "%g", seconds);
+    ctx.fail(std::string("the level completed by the autopilot within ") + within + " s",
+             "still " + Autopilot::state + " near waypoint " + std::to_string(Autopilot::waypoint));
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    engine::Settings::declare(kSetting, "off");
+    engine::ScenarioCommands::add({"autopilot", checkAutopilot, runAutopilot});
+    return true;
+}();
+
+}  // namespace
+
+void Autopilot::setEnabled(bool on) {
+    if (enabled == on) return;
+    enabled = on;
+    if (!on) releaseAll();
+    else state = "idle";
+}
+
+void Autopilot::releaseAll() {
+    letGoOfAll();
+    Pilot& p = pilot();
+    p.player = nullptr;
+    p.route = nullptr;
+    p.points.clear();
+    p.along.clear();
+    state = enabled ? "idle" : "off";
+}
+
+void Autopilot::frame() {
+    if (!enabled) return;
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) {
+        if (pilot().player) releaseAll();
+        state = "idle";
+        return;
+    }
+    drive(gm);
+}
+
+ZV_TYPE(Autopilot, engine::Behaviour) {
+    t.staticField("enabled", &Autopilot::enabled);
+    t.staticField("state", &Autopilot::state);
+    t.staticField("lastRide", &Autopilot::lastRide);
+    t.staticField("lastRideSeconds", &Autopilot::lastRideSeconds);
+    t.staticField("ridesFinished", &Autopilot::ridesFinished);
+    t.staticField("waypoint", &Autopilot::waypoint);
+    t.staticOp("SetEnabled", &Autopilot::setEnabled);
+}
+
+ZV_ENGINE_MODULE(autopilot) {
+    // A new engine is a new run of the game: nothing held from an earlier one.
+    pilot() = Pilot{};
+    if (engine::Settings::getBool(kSetting, false)) Autopilot::setEnabled(true);
+    e.addHook(engine::Phase::Input, "autopilot", [] { Autopilot::frame(); });
+    e.addHook(engine::Phase::Render, "autopilot end", [] { watchEnd(); });
+}
+
+}  // namespace game

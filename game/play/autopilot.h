@@ -1,0 +1,46 @@
+// Autopilot: rides the level controller's vehicle (`GameManager.player`) along the active level's
+// route the way a player would, with nothing but the on-screen controls: it puts a finger on the
+// gas, brake, boost and handbrake buttons and on the arrow buttons, turns the on-screen steering
+// wheel or tilts the device, whichever steering scheme is set up, and shifts the gear lever to park
+// in the parking bay. It never writes a vehicle's inputs or moves a body; what is covered, hidden
+// or switched off it cannot press. While a page covers the level, the game is paused or the
+// vehicle has crashed it lets go of everything and waits.
+// One class-wide switch: setEnabled() (the desktop demo), the setting `game.autopilot` (on/off,
+// read whenever an engine starts) and the scenario commands
+//   autopilot on | autopilot off
+//   autopilot ride [SECONDS]   runs frames until the ride ends; passes when the level-complete page
+//                              is up, fails when the level was lost or SECONDS (default 420) passed
+// Depends on engine/core, engine/input, engine/ui (hit tests), engine/platform (settings,
+// scenario, log), the vehicle and motorbike kits, game_manager.h, gear_manager.h,
+// mobile_drive_buttons.h, level_route.h.
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+
+namespace game {
+
+class Autopilot : public engine::Behaviour {
+public:
+    static void setEnabled(bool on);
+    static bool isEnabled() { return enabled; }
+
+    static inline bool enabled = false;
+    // "off", "idle" (no level being ridden), "riding", "parking", "parked", "waiting" (a page,
+    // the pause or a crash holds the ride).
+    static inline std::string state = "off";
+    // How the last ride ended: empty until one has, then "finished", "failed" or "crashed".
+    static inline std::string lastRide;
+    // Seconds of the level timer's run when the last ride ended.
+    static inline float lastRideSeconds = 0;
+    static inline int ridesFinished = 0;
+    // The route waypoint the vehicle is nearest to (progress along the way).
+    static inline int waypoint = 0;
+
+    // One frame of driving; the engine runs it right after the frame's input.
+    static void frame();
+    // Lets go of every control held and forgets the ride.
+    static void releaseAll();
+};
+
+}  // namespace game

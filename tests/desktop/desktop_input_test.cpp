@@ -1,0 +1,160 @@
+// Input reaches the game: a synthetic click runs the button's operation, a held pedal drives, the
+// device back key and the exit dialog quit cleanly, the arrows tilt in the tilt scheme, and a
+// game controller's trigger is the gas.
+#include "tests/desktop/desktop_fixture.h"
+
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "kits/vehicle/car_controller.h"
+#include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/vehicle_settings.h"
+
+namespace zvtest {
+namespace {
+
+class DesktopInput : public DesktopTest {
+protected:
+    kits::DriveButton* pedal(kits::DriveControl c) {
+        for (kits::DriveButton* d : engine().findObjectsOfType<kits::DriveButton>())
+            if (d->control == c && d->isActiveAndEnabled()) return d;
+        return nullptr;
+    }
+    kits::CarController* car() {
+        for (kits::CarController* c : engine().findObjectsOfType<kits::CarController>())
+            if (c->isActiveAndEnabled() && !c->aiControlled) return c;
+        return nullptr;
+    }
+    void startLevel() {
+        prefs().setInt("Level", 2);
+        prefs().setInt("CarMode", 1);
+        loadScene("InGame");
+        seconds(1.5);
+    }
+};
+
+TEST_F(DesktopInput, ClickOnAButtonRunsItsOperation) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(1.2);
+    engine::Button* play = buttonFor("OnPlayAtMenu");
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(text("Menu.currentPage"), "Menu");
+    click(windowPoint(rectOf(play).center()));
+    seconds(1.2);
+    EXPECT_EQ(text("Menu.currentPage"), "LevelSelection");
+}
+
+TEST_F(DesktopInput, HeldGasPedalDrivesTheCar) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    kits::DriveButton* gas = pedal(kits::DriveControl::Gas);
+    kits::CarController* c = car();
+    ASSERT_NE(gas, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_LT(std::fabs(c->speed), 2.0f);
+    mouseDown(windowPoint(rectOf(gas).center()));
+    seconds(3);
+    EXPECT_TRUE(gas->pressing);
+    EXPECT_GT(gas->input, 0.99f);
+    EXPECT_GT(c->speed, 15.0f) << "three seconds of gas";
+    mouseUp(windowPoint(rectOf(gas).center()));
+    frames(2);
+    EXPECT_FALSE(gas->pressing);
+    seconds(0.5);
+    EXPECT_LT(gas->input, 0.01f);
+}
+
+TEST_F(DesktopInput, ArrowKeysAndWasdDriveTooAndShortTapsAreSeen) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    kits::CarController* c = car();
+    ASSERT_NE(c, nullptr);
+    key(SDL_SCANCODE_W, true);
+    seconds(2);
+    EXPECT_GT(c->speed, 8.0f) << "W is the up arrow: gas";
+    EXPECT_TRUE(engine::Input::getKey("up"));
+    EXPECT_FALSE(engine::Input::getKey("w"));
+    key(SDL_SCANCODE_UP, true);
+    key(SDL_SCANCODE_W, false);
+    frames(2);
+    EXPECT_TRUE(engine::Input::getKey("up")) << "still held by the arrow key";
+    key(SDL_SCANCODE_UP, false);
+    frames(2);
+    EXPECT_FALSE(engine::Input::getKey("up"));
+}
+
+TEST_F(DesktopInput, BackKeyOpensTheExitDialogAndYesQuitsCleanly) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(1.5);
+    key(SDL_SCANCODE_ESCAPE, true);
+    frames(1);
+    key(SDL_SCANCODE_ESCAPE, false);
+    seconds(0.5);
+    engine::Button* yes = buttonFor("OnQuit");
+    ASSERT_NE(yes, nullptr) << "the exit dialog is up";
+    EXPECT_FALSE(engine::Application::quitRequested());
+    prefs().setInt("DesktopProbe", 7);
+    mouseDown(windowPoint(rectOf(yes).center()));
+    frames(2);
+    mouseUp(windowPoint(rectOf(yes).center()));
+    EXPECT_FALSE(app_->frame(1.0 / 60)) << "the frame loop ends";
+    EXPECT_TRUE(engine::Application::quitRequested());
+    // A clean quit keeps what was stored.
+    app_.reset();
+    engine::Prefs again;
+    ASSERT_TRUE(again.open(dataDir_.string()));
+    EXPECT_EQ(again.getInt("DesktopProbe", 0), 7);
+}
+
+TEST_F(DesktopInput, TiltSchemeTurnsArrowsIntoTilt) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    kits::VehicleSettings* s = kits::VehicleSettings::get();
+    ASSERT_NE(s, nullptr);
+    s->useAccelerometerForSteering = true;
+    s->useSteeringWheelForSteering = false;
+    EXPECT_FLOAT_EQ(engine::Input::acceleration().x, 0);
+    key(SDL_SCANCODE_RIGHT, true);
+    seconds(0.6);
+    EXPECT_GT(engine::Input::acceleration().x, 0.3f);
+    key(SDL_SCANCODE_RIGHT, false);
+    seconds(0.6);
+    EXPECT_NEAR(engine::Input::acceleration().x, 0, 1e-4);
+    s->useAccelerometerForSteering = false;
+}
+
+TEST_F(DesktopInput, GameControllerTriggerIsTheGas) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    std::string error;
+    ASSERT_TRUE(engine::SdlSystem::acquire(SDL_INIT_GAMECONTROLLER, error)) << error;
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0 || !SDL_IsGameController(index)) {
+        engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "SDL offers no virtual game controller here";
+    }
+    SDL_Joystick* joy = SDL_JoystickOpen(index);
+    ASSERT_NE(joy, nullptr);
+    // A virtual stick's axes span the full range; a trigger at rest is the lowest value.
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    frames(3);  // the controller-added event
+    EXPECT_FALSE(kits::ScreenControls::isHeld(kits::DriveControl::Gas));
+    kits::CarController* c = car();
+    ASSERT_NE(c, nullptr);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    seconds(2);
+    EXPECT_TRUE(kits::ScreenControls::isHeld(kits::DriveControl::Gas));
+    EXPECT_GT(c->speed, 8.0f);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    frames(3);
+    EXPECT_FALSE(kits::ScreenControls::isHeld(kits::DriveControl::Gas));
+    SDL_JoystickClose(joy);
+    SDL_JoystickDetachVirtual(index);
+    engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
+}
+
+}  // namespace
+}  // namespace zvtest

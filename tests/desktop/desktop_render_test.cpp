@@ -1,0 +1,151 @@
+// The window draws the game: the menu and a level give full frames whose texts and controls sit
+// where the canvas puts them, and buttons show their states.
+#include "tests/desktop/desktop_fixture.h"
+
+#include "engine/core/camera.h"
+#include "kits/vehicle/drive_controls.h"
+
+namespace zvtest {
+namespace {
+
+class DesktopRender : public DesktopTest {};
+
+// The bounding box of pixels near a colour inside a region.
+PixelRect boxOf(const Pixels& p, PixelRect r, engine::Color c, int tolerance, int& count) {
+    PixelRect b{r.x1, r.y1, r.x0, r.y0};
+    count = 0;
+    const int cr = static_cast<int>(c.r * 255 + 0.5f), cg = static_cast<int>(c.g * 255 + 0.5f), cb = static_cast<int>(c.b * 255 + 0.5f);
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            const std::uint8_t* q = p.at(x, y);
+            if (std::abs(q[0] - cr) > tolerance || std::abs(q[1] - cg) > tolerance || std::abs(q[2] - cb) > tolerance) continue;
+            ++count;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x + 1);
+            b.y1 = std::max(b.y1, y + 1);
+        }
+    return b;
+}
+
+TEST_F(DesktopRender, MenuShowsItsTitleAndButtonsWhereTheCanvasPutsThem) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(2.5);
+    Pixels px = pixels();
+    ASSERT_EQ(px.width, 1280);
+    EXPECT_GT(distinctColours(px), 200u) << "a menu frame has sky, a car and buttons";
+
+    // The title: its yellow letters fill part of its rect and nothing of that yellow lies outside
+    // it in the upper half of the screen.
+    engine::Text* title = textShowing("ZEVRANDO STUNT RIDER");
+    ASSERT_NE(title, nullptr);
+    PixelRect titleRect = toPixels(rectOf(title));
+    int inside = 0;
+    PixelRect upper{0, 0, px.width, px.height / 2};
+    PixelRect letters = boxOf(px, upper, title->color, 40, inside);
+    EXPECT_GT(inside, titleRect.area() / 20) << "the title's letters are drawn";
+    EXPECT_GE(letters.x0, titleRect.x0 - 2);
+    EXPECT_LE(letters.x1, titleRect.x1 + 2);
+    EXPECT_GE(letters.y0, titleRect.y0 - 2);
+    EXPECT_LE(letters.y1, titleRect.y1 + 2);
+    // Centred text: as much margin left as right.
+    EXPECT_NEAR(letters.x0 - titleRect.x0, titleRect.x1 - letters.x1, 12);
+
+    // The play button: mostly its own green, with its white label in the middle.
+    engine::Button* play = buttonFor("OnPlayAtMenu");
+    ASSERT_NE(play, nullptr);
+    PixelRect pr = toPixels(rectOf(play));
+    auto* img = play->getComponent<engine::Image>();
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(countNear(px, pr, img->color, 48), pr.area() / 3);
+    PixelRect middle{pr.x0 + (pr.x1 - pr.x0) / 4, pr.y0 + (pr.y1 - pr.y0) / 4, pr.x1 - (pr.x1 - pr.x0) / 4,
+                     pr.y1 - (pr.y1 - pr.y0) / 4};
+    EXPECT_GT(countNear(px, middle, engine::Color::white(), 40), 100) << "PLAY is written on it";
+}
+
+TEST_F(DesktopRender, LevelShowsSkyRoadCarAndControls) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setInt("Level", 2);
+    prefs().setInt("CarMode", 1);
+    loadScene("InGame");
+    seconds(2);
+    Pixels px = pixels();
+    EXPECT_GT(distinctColours(px), 300u);
+    ASSERT_NE(engine::Camera::main(), nullptr);
+
+    // The sky of the level's sky material above, between its horizon and top colours.
+    const engine::SkyMaterial& sky = engine::RenderSettings::skybox;
+    PixelRect skyStrip = toPixels({760, 860, 400, 60});
+    double r = 0, g = 0, b = 0;
+    for (int y = skyStrip.y0; y < skyStrip.y1; ++y)
+        for (int x = skyStrip.x0; x < skyStrip.x1; ++x) {
+            r += px.at(x, y)[0];
+            g += px.at(x, y)[1];
+            b += px.at(x, y)[2];
+        }
+    double n = skyStrip.area();
+    auto between = [](double v, float a, float c) {
+        double lo = std::min(a, c) * 255 - 25, hi = std::max(a, c) * 255 + 25;
+        return v >= lo && v <= hi;
+    };
+    EXPECT_TRUE(between(r / n, sky.topColor.r, sky.horizonColor.r)) << r / n;
+    EXPECT_TRUE(between(g / n, sky.topColor.g, sky.horizonColor.g)) << g / n;
+    EXPECT_TRUE(between(b / n, sky.topColor.b, sky.horizonColor.b)) << b / n;
+
+    // Grey asphalt below the car, darker than the sky.
+    PixelRect road = toPixels({560, 120, 240, 120});
+    int grey = 0;
+    for (int y = road.y0; y < road.y1; ++y)
+        for (int x = road.x0; x < road.x1; ++x) {
+            const std::uint8_t* q = px.at(x, y);
+            if (std::abs(q[0] - q[1]) < 30 && std::abs(q[1] - q[2]) < 30 && q[0] < 150) ++grey;
+        }
+    EXPECT_GT(grey, road.area() / 2) << "road under the camera";
+    EXPECT_LT(meanLuma(px, road), meanLuma(px, skyStrip));
+
+    // The gas pedal: its colour with "GAS" on it.
+    kits::DriveButton* gas = nullptr;
+    for (kits::DriveButton* d : engine().findObjectsOfType<kits::DriveButton>())
+        if (d->control == kits::DriveControl::Gas) gas = d;
+    ASSERT_NE(gas, nullptr);
+    PixelRect gr = toPixels(rectOf(gas));
+    auto* img = gas->getComponent<engine::Image>();
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(countNear(px, gr, img->color, 40), gr.area() / 2);
+    EXPECT_GT(countNear(px, gr, engine::Color::white(), 40), 60);
+}
+
+TEST_F(DesktopRender, ButtonsShowHoverPressedAndDisabledStates) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(2.5);
+    engine::Button* settings = buttonFor("OnSettingOpen");
+    ASSERT_NE(settings, nullptr);
+    PixelRect r = toPixels(rectOf(settings));
+    // Away from the label, on the button's face.
+    PixelRect face{r.x0 + 8, r.y0 + (r.y1 - r.y0) / 5, r.x0 + (r.x1 - r.x0) / 6, r.y1 - (r.y1 - r.y0) / 3};
+    double normal = meanLuma(pixels(), face);
+    engine::Vec2 c = rectOf(settings).center();
+    pushMouse(SDL_MOUSEMOTION, windowPoint(c));
+    frames(2);
+    double hovered = meanLuma(pixels(), face);
+    pushMouse(SDL_MOUSEBUTTONDOWN, windowPoint(c));
+    frames(2);
+    double pressed = meanLuma(pixels(), face);
+    EXPECT_GT(hovered, normal + 8);
+    EXPECT_LT(pressed, normal - 15);
+    // Let go outside the button: no click.
+    pushMouse(SDL_MOUSEMOTION, {5, 5});
+    mouseUp({5, 5});
+    frames(30);
+    EXPECT_EQ(text("Menu.currentPage"), "Menu");
+
+    settings->interactable = false;
+    frames(2);
+    double disabled = meanLuma(pixels(), face);
+    EXPECT_LT(disabled, normal - 15);
+}
+
+}  // namespace
+}  // namespace zvtest
