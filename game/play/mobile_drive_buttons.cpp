@@ -111,8 +111,16 @@ void MobileDriveButtons::CheckControls() {
     auto brakeBack = [this] {
         if (kits::DriveButton* b = brakeButton.get()) b->transform().setPosition(orgBrakeButtonPos);
     };
+    // Leaving the tilt scheme puts the handbrake back, or it would cover the left arrow.
+    auto handbrakeBack = [this] {
+        if (kits::DriveButton* hb = handbrakeButton.get(); hb && handbrakeMoved) {
+            hb->transform().setPosition(orgHandbrakeButtonPos);
+            handbrakeMoved = false;
+        }
+    };
     if (s->useSteeringWheelForSteering) {
         s->useAccelerometerForSteering = false;
+        handbrakeBack();
         if (steeringWheel && !isActive(steeringWheel.get())) {
             if (GameData::GetCarMode() == 3) setActive(objectOf(bikeSteering.get()), true);
             else setActive(objectOf(steeringWheel.get()), true);
@@ -123,8 +131,11 @@ void MobileDriveButtons::CheckControls() {
     }
     if (s->useAccelerometerForSteering) {
         s->useSteeringWheelForSteering = false;
-        if (kits::DriveButton* hb = handbrakeButton.get(); hb && leftButton)
+        if (kits::DriveButton* hb = handbrakeButton.get(); hb && leftButton) {
+            if (!handbrakeMoved) orgHandbrakeButtonPos = hb->transform().position();
+            handbrakeMoved = true;
             hb->transform().setPosition(leftButton->transform().position());
+        }
         if (steeringWheel && (isActive(steeringWheel.get()) || isActive(bikeSteering.get()))) {
             setActive(objectOf(steeringWheel.get()), false);
             setActive(objectOf(bikeSteering.get()), false);
@@ -133,6 +144,7 @@ void MobileDriveButtons::CheckControls() {
         askLayout(1);
     }
     if (!s->useSteeringWheelForSteering && !s->useAccelerometerForSteering) {
+        handbrakeBack();
         if (isActive(steeringWheel.get())) setActive(objectOf(steeringWheel.get()), false);
         if (bikeSteering) setActive(objectOf(bikeSteering.get()), false);
         if (leftButton && !isActive(leftButton.get())) {

@@ -31,6 +31,9 @@ public:
           handbrakeInput = 0, gyroInput = 0;
     float NOSInput = 1;
     engine::Vec3 orgBrakeButtonPos{};
+    // Where the handbrake sits outside the tilt scheme (tilt moves it onto the left arrow).
+    engine::Vec3 orgHandbrakeButtonPos{};
+    bool handbrakeMoved = false;
 
     void Awake() override;
     void OnEnable() override;

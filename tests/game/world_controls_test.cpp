@@ -284,6 +284,18 @@ TEST_F(Controls, ChangeControllerSwitchesTheFlagsAndRelaysTheScreen) {
     EXPECT_EQ(mdb->brakeButton->transform().position(), mdb->orgBrakeButtonPos);
 }
 
+TEST_F(Controls, LeavingTiltPutsTheHandbrakeBackOffTheLeftArrow) {
+    withController();
+    loadControls();
+    const engine::Vec3 home = mdb->handbrakeButton->transform().position();
+    for (int other : {0, 2}) {
+        mdb->ChangeController(1);
+        EXPECT_EQ(mdb->handbrakeButton->transform().position(), mdb->leftButton->transform().position());
+        mdb->ChangeController(other);
+        EXPECT_EQ(mdb->handbrakeButton->transform().position(), home) << "scheme " << other;
+    }
+}
+
 TEST_F(Controls, LayoutWaitsForTheLevelController) {
     loadControls();
     run(0.5);
