@@ -101,19 +101,16 @@ bool DesktopApp::open(std::string& error) {
     wo.hidden = options_.hidden;
     wo.title = "Zevrando";
     if (!window_.open(wo, error)) return false;
-    std::fprintf(stderr, "T window %.1f\n", (nowSeconds() - openedAt_) * 1000);
     Log::info("window open: OpenGL renderer " + window_.glRenderer());
     // The first thing on screen is the splash colour, at once.
     glClearColor(0.05f, 0.07f, 0.12f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     window_.swap();
 
-    std::fprintf(stderr, "T swap %.1f\n", (nowSeconds() - openedAt_) * 1000);
     if (!scene_.init()) Log::error("the 3D world cannot be drawn (shaders); only the UI shows");
     text_.init(options_.fontDir.empty() ? TextCache::kDefaultFontDir : options_.fontDir);
     if (!ui_.init(&text_)) Log::error("the UI cannot be drawn (shaders)");
 
-    std::fprintf(stderr, "T renderers %.1f\n", (nowSeconds() - openedAt_) * 1000);
     runner_ = std::make_unique<DesktopRunner>(*this, options_.runner, out_, err_);
     std::string setupError;
     if (!runner_->setUp(setupError)) {
@@ -129,7 +126,6 @@ bool DesktopApp::open(std::string& error) {
     if (!product.empty()) SDL_SetWindowTitle(window_.sdl(), product.c_str());
     input_.attach(engine(), &screens_);
     screens_.start();
-    std::fprintf(stderr, "T setup %.1f\n", (nowSeconds() - openedAt_) * 1000);
     return true;
 }
 
@@ -151,7 +147,6 @@ void DesktopApp::startDevices() {
 }
 
 void DesktopApp::startGame() {
-    std::fprintf(stderr, "T startGame %.1f\n", (nowSeconds() - openedAt_) * 1000);
     runner_->start(false);  // loads the splash scene and runs (and shows) its first frame
     startDevices();
 }
@@ -202,9 +197,7 @@ bool DesktopApp::update(double dt) {
 }
 
 bool DesktopApp::frame(double dt) {
-    if (!firstShown_) std::fprintf(stderr, "T frame %.1f\n", (nowSeconds() - openedAt_) * 1000);
     if (!update(dt)) return false;
-    if (!firstShown_) std::fprintf(stderr, "T updated %.1f\n", (nowSeconds() - openedAt_) * 1000);
     if (!window_.minimized()) {
         render();
         checkScreenshot();
@@ -235,17 +228,11 @@ void DesktopApp::render() {
         view.drawSky = false;
         view.clearColor = Color::black();
     }
-    double tA = nowSeconds();
     scene_.draw(view, world_.items, world_.shadows);
-    glFinish();
-    double tB = nowSeconds();
     ui_.begin(CanvasMapping::fit(w, h));
     ui_.drawCanvases(engine(), input_.pointerState(), &look_);
     screens_.draw(ui_);
     ui_.end();
-    glFinish();
-    double tC = nowSeconds();
-    if (!firstShown_) std::fprintf(stderr, "T world %.1f ui %.1f items %zu\n", (tB - tA) * 1000, (tC - tB) * 1000, world_.items.size());
     text_.endFrame();
 }
 
@@ -308,7 +295,8 @@ int DesktopApp::run() {
         double dt = options_.fixedStep ? 1.0 / options_.runner.fps : std::clamp(now - last, 0.0, 0.1);
         last = now;
         frame(dt);
-        if (!options_.vsync || !window_.vsync() || options_.fixedStep || window_.minimized()) pace(start);
+        // The game's frame rate is a ceiling even on a display that refreshes faster.
+        pace(start);
     }
     return shotFailed_ ? 1 : 0;
 }

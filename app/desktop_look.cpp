@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/camera.h"
@@ -45,7 +46,7 @@ std::uint64_t keyOf(const Object& o) {
 int numberOf(const std::string& name) {
     std::size_t i = name.size();
     while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
-    if (i < name.size()) return std::stoi(name.substr(i));
+    if (i < name.size()) return static_cast<int>(std::strtol(name.substr(i, 6).c_str(), nullptr, 10));
     int h = 0;
     for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
     return std::abs(h) % 97;
@@ -63,6 +64,15 @@ Color paint(int n, bool retro) {
 }
 
 Color scaleRgb(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// A vehicle held in place (the showroom's) stands on its own origin, which is where its wheels
+// touch the ground.
+void restOnOrigin(const GameObject& g, const WorldPose& pose, ShadowCaster& s) {
+    if (const Rigidbody* rb = g.getComponent<Rigidbody>(); rb && rb->isKinematic) {
+        s.hasRestingGround = true;
+        s.restingGround = pose.position;
+    }
+}
 
 const BoxCollider* bodyBox(const GameObject& root, Vec3& center) {
     for (const auto& ch : root.children()) {
@@ -131,8 +141,8 @@ void DesktopLook::driveAnimators(Engine& e, double dt) {
                 // The same distance from the stage's centre, swung round to the vehicle's side
                 // and a little lower.
                 Vec3 flat{c.restPosition.x, 0, c.restPosition.z};
-                Vec3 closePos = Quat::angleAxis(45, {0, 1, 0}) * flat * 0.92f + Vec3{0, std::max(0.9f, c.restPosition.y - 0.3f), 0};
-                Quat closeRot = Quat::lookRotation(Vec3{0, 0.55f, 0} - closePos);
+                Vec3 closePos = Quat::angleAxis(45, {0, 1, 0}) * flat * 1.2f + Vec3{0, std::max(0.9f, c.restPosition.y - 0.15f), 0};
+                Quat closeRot = Quat::lookRotation(Vec3{0, 0.95f, 0} - closePos);
                 g->transform.localPosition = lerp(c.restPosition, closePos, k);
                 g->transform.localRotation = Quat::slerp(c.restRotation, closeRot, k);
             }
@@ -286,6 +296,15 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
             out.casters.push_back(sc);
         }
     }
+    if (!any && g.name == "Showroom" && g.components().empty() && !g.findChild("Stage")) {
+        // The showroom's turntable under the vehicle on show (a scene may give one of its own).
+        WorldPose p = pose;
+        p.scale = {1, 1, 1};
+        p.rotation = Quat::angleAxis(static_cast<float>(std::fmod(time_ * 6.0, 360.0)), {0, 1, 0});
+        out.addShape(Primitive::Cylinder, p, {0, -0.06f, 0}, {}, {7.0f, 0.06f, 7.0f}, {0.36f, 0.38f, 0.46f, 1}, Surface::Metal);
+        out.addShape(Primitive::Cylinder, p, {0, 0.002f, 0}, {}, {5.6f, 0.004f, 5.6f}, {0.62f, 0.65f, 0.76f, 1}, Surface::Metal);
+        out.addShape(Primitive::Cylinder, p, {0, 0.006f, 0}, {}, {5.3f, 0.004f, 5.3f}, {0.44f, 0.46f, 0.56f, 1}, Surface::Metal);
+    }
     if (!any && g.name == "Stage" && g.components().empty()) {
         // The showroom's turntable, as big as the stage object is scaled.
         WorldPose p = pose;
@@ -378,6 +397,7 @@ void DesktopLook::drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& o
     s.radiusZ = L * 0.6f;
     s.yawDegrees = pose.rotation.eulerAngles().y;
     s.tree = &g;
+    restOnOrigin(g, pose, s);
     out.casters.push_back(s);
 }
 
@@ -406,30 +426,47 @@ void DesktopLook::drawBike(GameObject& g, const WorldPose& pose, WorldDrawList& 
     s.radiusZ = L * 0.65f;
     s.yawDegrees = pose.rotation.eulerAngles().y;
     s.tree = &g;
+    restOnOrigin(g, pose, s);
     out.casters.push_back(s);
 }
 
 void DesktopLook::drawRider(const WorldPose& pose, WorldDrawList& out, Color helmet) {
     WorldPose p = pose;
     p.scale = {1, 1, 1};
-    Color suit{0.15f, 0.17f, 0.22f, 1};
-    Quat lean = Quat::angleAxis(28, {1, 0, 0});
-    out.addShape(Primitive::Cube, p, {0, 0.05f, 0.02f}, lean, {0.38f, 0.55f, 0.26f}, suit);                         // torso
-    out.addShape(Primitive::Sphere, p, {0, 0.42f, 0.2f}, {}, {0.3f, 0.3f, 0.3f}, helmet, Surface::Metal);           // helmet
-    out.addShape(Primitive::Cube, p, {0, 0.42f, 0.33f}, {}, {0.2f, 0.08f, 0.06f}, {0.1f, 0.1f, 0.14f, 1}, Surface::Glass);
+    Color suit{0.15f, 0.17f, 0.22f, 1}, boots{0.08f, 0.08f, 0.09f, 1};
+    // A box from one joint to the next.
+    auto limb = [&](Vec3 from, Vec3 to, float thickness, Color c) {
+        Vec3 d = to - from;
+        if (d.length() < 1e-4f) return;
+        out.addShape(Primitive::Cube, p, (from + to) * 0.5f, Quat::lookRotation(d), {thickness, thickness, d.length()}, c);
+    };
+    // Seated, leaning over the tank, hands on the bars, feet on the pegs.
+    Vec3 hip{0, -0.2f, -0.02f}, neck{0, 0.33f, 0.24f};
+    limb(hip, neck, 0.34f, suit);
+    out.addShape(Primitive::Sphere, p, {0, 0.46f, 0.32f}, {}, {0.3f, 0.3f, 0.3f}, helmet, Surface::Metal);
+    out.addShape(Primitive::Cube, p, {0, 0.45f, 0.45f}, {}, {0.2f, 0.08f, 0.05f}, {0.1f, 0.1f, 0.14f, 1}, Surface::Glass);
     for (float sx : {-1.0f, 1.0f}) {
-        out.addShape(Primitive::Cube, p, {sx * 0.22f, 0.12f, 0.28f}, Quat::angleAxis(60, {1, 0, 0}), {0.09f, 0.45f, 0.09f}, suit);
-        out.addShape(Primitive::Cube, p, {sx * 0.14f, -0.3f, 0.1f}, Quat::angleAxis(-35, {1, 0, 0}), {0.12f, 0.5f, 0.12f}, suit);
+        Vec3 shoulder{sx * 0.19f, 0.28f, 0.22f}, hand{sx * 0.3f, -0.02f, 0.62f};
+        limb(shoulder, hand, 0.09f, suit);
+        Vec3 hipSide{sx * 0.12f, -0.2f, 0.0f}, knee{sx * 0.17f, -0.22f, 0.36f}, foot{sx * 0.17f, -0.72f, 0.22f};
+        limb(hipSide, knee, 0.13f, suit);
+        limb(knee, foot, 0.11f, suit);
+        out.addShape(Primitive::Cube, p, foot + Vec3{0, -0.02f, 0.05f}, {}, {0.11f, 0.08f, 0.2f}, boots);
     }
 }
 
 void DesktopLook::finishWorld(WorldDrawList& out, Vec3 cameraPosition) {
     for (const ShadowCaster& c : out.casters) {
         RaycastHit hit;
-        if (!Physics::raycast(c.center + Vec3{0, 1.5f, 0}, {0, -1, 0}, hit, 12.0f, false, nullptr, c.tree)) continue;
         BlobShadow s;
-        s.position = hit.point;
-        s.normal = hit.normal;
+        if (Physics::raycast(c.center + Vec3{0, 1.5f, 0}, {0, -1, 0}, hit, 12.0f, false, nullptr, c.tree)) {
+            s.position = hit.point;
+            s.normal = hit.normal;
+        } else if (c.hasRestingGround) {
+            s.position = {c.center.x, c.restingGround.y, c.center.z};
+        } else {
+            continue;
+        }
         s.radiusX = c.radiusX;
         s.radiusZ = c.radiusZ;
         s.yawDegrees = c.yawDegrees;
@@ -472,6 +509,7 @@ UiShape DesktopLook::shapeOf(const GameObject& g, const Image& img, bool isButto
     const std::string& n = g.name;
     if (img.type == ImageType::Filled) return UiShape::Box;
     if (containsNoCase(n, "star")) return UiShape::Star;
+    if (!isButton && containsNoCase(n, "lockicon")) return UiShape::Padlock;
     if (!isButton && (containsNoCase(n, "coinicon") || containsNoCase(n, "handle") || containsNoCase(n, "knob") ||
                       containsNoCase(n, "vipbadge") || containsNoCase(n, "steering")))
         return UiShape::Circle;

@@ -213,7 +213,7 @@ void ServiceScreens::draw(UiRenderer& ui) {
     }
     if (signIn_.seconds > 0) {
         float a = static_cast<float>(std::min(1.0, signIn_.seconds * 2));
-        Rect c{560, 880, 800, 110};
+        Rect c{560, 830, 800, 110};
         ui.rect({c.x, c.y - 5, c.width, c.height}, {0, 0, 0, 0.25f * a}, 24);
         ui.rect(c, {0.12f, 0.14f, 0.18f, 0.95f * a}, 24);
         ui.circle({c.x + 60, c.y + 55}, 34, signIn_.ok ? Color{0.2f, 0.75f, 0.35f, a} : Color{0.85f, 0.25f, 0.2f, a});
@@ -342,7 +342,7 @@ void ServiceScreens::drawShare(UiRenderer& ui) {
     Rect msg{s.x + 60, s.y + 170, s.width - 120, 220};
     ui.rect(msg, {0.9f, 0.91f, 0.94f, 1}, 20);
     ui.text({msg.x + 24, msg.y + 10, msg.width - 48, msg.height - 20}, share_.message, 30, ink, TextAnchor::UpperLeft);
-    ui.text({s.x + 60, s.y + 40, 800, 100},
+    ui.text({s.x + 60, s.y + 40, 740, 100},
             share_.copied ? "The message is on the clipboard: paste it anywhere." : "The clipboard is not available.", 32,
             {0.35f, 0.38f, 0.45f, 1}, TextAnchor::MiddleLeft);
     button(ui, kSheetDone, "Done", {0.16f, 0.45f, 0.9f, 1});

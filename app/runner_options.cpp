@@ -105,7 +105,7 @@ std::string runnerUsage() {
            "       zevrando --headless --demo [--data-dir DIR] [--seed N] [--assets DIR]\n"
            "       zevrando --help\n"
            "\n"
-           "  --headless        run without a window (the only mode built so far)\n"
+           "  --headless        run without a window (tests, automation, the demo)\n"
            "  --script FILE     play a scenario script; prints \"FAIL <line>: ...\" for each failure and\n"
            "                    \"N passed, N failed\" last. Exit 0: all passed, 1: a failure, 2: a bad script\n"
            "                    or command line\n"

@@ -5,7 +5,7 @@
 //   BM_SplashStartup  from the program's start (the kernel's record, as the program reports it in
 //                     its log) to the splash scene's first frame on screen; also, in this process,
 //                     from opening the window to that frame, and the whole run of a program that
-//                     quits after a screenshot of its first frame. Target: 300 ms.
+//                     quits after a screenshot half a second in. Target: 300 ms.
 //   BM_PeakMemory     the peak resident memory of the program playing the busiest level for ten
 //                     seconds in its window. Target: at most 200 MB.
 // Needs a display: without one it runs itself again under xvfb-run (Debian's xvfb).
@@ -207,7 +207,7 @@ void BM_SplashStartup(benchmark::State& state) {
         double secs = 0;
         fs::path shot = data / "first.png";
         int status = runProgram({std::string(ZV_BINARY_DIR) + "/zevrando", "--verbose", "--data-dir", data.string(),
-                                 "--no-browser", "--no-vsync", "--screenshot", shot.string(), "--after", "0"},
+                                 "--no-browser", "--no-vsync", "--screenshot", shot.string(), "--after", "0.5"},
                                 out, rss, secs);
         std::smatch m;
         if (status != 0 || !std::regex_search(out, m, said)) {

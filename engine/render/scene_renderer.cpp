@@ -75,8 +75,10 @@ vec2 faceCoords(vec3 p, vec3 n) {
 }
 
 void main() {
+    // Two-sided: a face seen from behind is lit as its other side (winding says nothing here,
+    // the mirrored eye space and mirrored scales flip it).
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
     vec3 base = uColor.rgb;
     float alpha = uColor.a;
     float spec = 0.0;
@@ -90,7 +92,7 @@ void main() {
             float hw = uPattern.x * 0.5;
             float ax = abs(vLocal.x);
             // Patches of older and newer asphalt, faint enough not to flicker in the distance.
-            base *= 0.96 + hash(floor(vLocal.xz * 0.5)) * 0.06;
+            base *= 0.97 + hash(floor(vLocal.xz * 0.5)) * 0.035;
             float edge = step(hw - 0.7, ax) * step(ax, hw - 0.45);
             float dash = step(ax, 0.1) * step(0.55, fract(vLocal.z / 6.0));
             base = mix(base, vec3(0.93), edge);

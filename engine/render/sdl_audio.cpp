@@ -5,7 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -29,6 +32,7 @@ std::uint64_t keyOf(const AudioSource& s) {
 struct SdlAudioBackend::Impl {
     struct Voice {
         std::shared_ptr<const SoundClip> clip;  // null: a silent stand-in for an unknown clip
+        bool waiting = false;                   // its sound is still being made (starts when ready)
         double position = 0;                    // in clip samples
         double silentLeft = 0;                  // seconds, for clips without a sound
         float gain = 1;
@@ -49,10 +53,39 @@ struct SdlAudioBackend::Impl {
     float master = 1;
     bool globalPause = false;
     float peak = 0;
+    // Sounds are made on a worker thread when the device opens (the music loops take a while);
+    // `made` is guarded by `clipMutex`.
+    std::mutex clipMutex;
+    std::unordered_map<std::string, std::shared_ptr<const SoundClip>> made;
+    std::set<std::string> known;  // names the synthesizer makes
+    std::thread maker;
+    std::atomic<bool> stopMaking{false};
     // Main thread only.
-    std::unordered_map<std::string, std::shared_ptr<const SoundClip>> clips;
     std::set<std::string> warned;
     PitchBend bend;
+
+    void makeAll() {
+        for (const std::string& n : SoundSynth::names()) {
+            if (stopMaking) return;
+            auto c = SoundSynth::make(n, rate);
+            std::lock_guard<std::mutex> g(clipMutex);
+            made[n] = std::move(c);
+        }
+    }
+    void startMaking() {
+        for (const std::string& n : SoundSynth::names()) known.insert(n);
+        try {
+            maker = std::thread([this] { makeAll(); });
+        } catch (const std::exception& e) {
+            // No thread to spare: make them now, once.
+            Log::warn(std::string("the sounds are made before the game goes on (") + e.what() + ")");
+            makeAll();
+        }
+    }
+    ~Impl() {
+        stopMaking = true;
+        if (maker.joinable()) maker.join();
+    }
 
     struct Lock {
         SDL_AudioDeviceID d;
@@ -60,14 +93,20 @@ struct SdlAudioBackend::Impl {
         ~Lock() { SDL_UnlockAudioDevice(d); }
     };
 
-    std::shared_ptr<const SoundClip> clipFor(const std::string& name) {
-        auto it = clips.find(name);
-        if (it != clips.end()) return it->second;
-        auto c = SoundSynth::make(name, rate);
-        if (!c && !name.empty() && warned.insert(name).second)
-            Log::info("no sound for the clip \"" + name + "\"; it plays silent");
-        clips[name] = c;
-        return c;
+    // The clip's sound when made; `waiting` when it is being made still.
+    std::shared_ptr<const SoundClip> clipFor(const std::string& name, bool& waiting) {
+        waiting = false;
+        if (!known.count(name)) {
+            if (!name.empty() && warned.insert(name).second) Log::info("no sound for the clip \"" + name + "\"; it plays silent");
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> g(clipMutex);
+        auto it = made.find(name);
+        if (it == made.end()) {
+            waiting = true;
+            return nullptr;
+        }
+        return it->second;
     }
 
     void settle(Voice& v, const AudioSource& s) {
@@ -88,7 +127,7 @@ struct SdlAudioBackend::Impl {
         const float master = self->master;
         for (auto& [key, slot] : self->slots) {
             Voice& v = slot.voice;
-            if (v.ended || v.paused) continue;
+            if (v.ended || v.paused || v.waiting) continue;
             if (!v.clip) {
                 v.silentLeft -= static_cast<double>(frames) / self->rate * v.rate;
                 if (v.silentLeft <= 0 && !v.loop) v.ended = true;
@@ -131,6 +170,7 @@ SdlAudioBackend::~SdlAudioBackend() {
         SDL_CloseAudioDevice(impl_->device);
         SdlSystem::release(SDL_INIT_AUDIO);
     }
+    impl_.reset();  // joins the sound maker
 }
 
 // Whether this machine has anything to play sound on. Asked first because the sound libraries
@@ -170,6 +210,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& error) {
     }
     b->impl_->device = dev;
     b->impl_->rate = got.freq > 0 ? got.freq : 48000;
+    b->impl_->startMaking();
     SDL_PauseAudioDevice(dev, 0);
     return b;
 }
@@ -194,7 +235,7 @@ float SdlAudioBackend::takePeak() {
 
 void SdlAudioBackend::play(AudioSource& s) {
     Impl::Voice v;
-    v.clip = impl_->clipFor(s.clip);
+    v.clip = impl_->clipFor(s.clip, v.waiting);
     v.silentLeft = AudioClips::length(s.clip);
     impl_->settle(v, s);
     Impl::Lock l(impl_->device);
@@ -237,7 +278,17 @@ void SdlAudioBackend::update(double, float masterVolume, bool paused) {
             it = impl_->slots.erase(it);
             continue;
         }
-        impl_->settle(it->second.voice, *src);
+        Impl::Voice& v = it->second.voice;
+        if (v.waiting) {
+            // Made meanwhile: it starts now.
+            bool still = false;
+            if (auto c = impl_->clipFor(src->clip, still); !still) {
+                v.clip = std::move(c);
+                v.waiting = false;
+                v.position = 0;
+            }
+        }
+        impl_->settle(v, *src);
         ++it;
     }
 }

@@ -2,6 +2,8 @@
 // per playing source from the generated clips (sound_synth.h), at the source's volume x the master
 // volume, muted, paused and pitched as the source says, looping when it loops. The main thread
 // copies each source's settings into its voice once a frame and learns there which voices ended.
+// The sounds are made on a worker thread as the device opens; a source started before its sound
+// is ready starts when it is.
 // Without an audio device install() fails with the reason; the null backend then stays and the
 // game runs silent. A clip the game names but has no sound for stays silent for its length.
 // Depends on SDL2 (audio), engine/audio/audio.h, sound_synth.h, window.h (SdlSystem).

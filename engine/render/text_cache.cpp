@@ -89,6 +89,7 @@ void TextCache::release() {
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
     fonts_.clear();
+    fontSizes_.clear();
     resolved_.clear();
     if (ttfStarted_) TTF_Quit();
     ttfStarted_ = false;
@@ -114,12 +115,20 @@ std::string TextCache::fileFor(const std::string& name) {
 
 TTF_Font* TextCache::fontFor(const std::string& name, int px) {
     std::string file = fileFor(name);
-    auto key = std::make_pair(file, px);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
-    if (!f) Log::warn("the font " + file + " cannot be opened: " + TTF_GetError());
-    fonts_[key] = f;
+    TTF_Font*& f = fonts_[file];
+    if (!f) {
+        f = TTF_OpenFont(file.c_str(), px);
+        if (!f) {
+            Log::warn("the font " + file + " cannot be opened: " + TTF_GetError());
+            return nullptr;
+        }
+        fontSizes_[file] = px;
+        return f;
+    }
+    if (fontSizes_[file] != px) {
+        if (TTF_SetFontSize(f, px) != 0) return nullptr;
+        fontSizes_[file] = px;
+    }
     return f;
 }
 

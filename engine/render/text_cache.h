@@ -59,7 +59,9 @@ private:
     bool ttfStarted_ = false;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, Entry> cache_;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    // One open font per file; its size is set before each use (opening a face is the slow part).
+    std::map<std::string, TTF_Font*> fonts_;
+    std::map<std::string, int> fontSizes_;
     std::map<std::string, std::string> resolved_;
 };
 

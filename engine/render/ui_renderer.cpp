@@ -398,7 +398,7 @@ GLuint UiRenderer::textureOf(const std::shared_ptr<const Picture>& p) {
     t.picture = p;
     t.lastUsed = frame_;
     if (pictureDrawable(*p)) {
-        t.texture = uploadTexture(p->rgba.data(), p->width, p->height, true);
+        t.texture = uploadTexture(p->rgba.data(), p->width, p->height);
     }
     if (!t.texture) {
         Log::warn("a picture of " + std::to_string(p->width) + "x" + std::to_string(p->height) + " with " +
@@ -586,6 +586,27 @@ void UiRenderer::drawImage(GameObject* g, Image& img, const RectTransform& rt, f
             float s = minSide * 0.45f;
             float d = shape == UiShape::ArrowLeft ? -1.0f : 1.0f;
             polygon({ctr + Vec2{d * s, 0}, ctr + Vec2{-d * s * 0.6f, s}, ctr + Vec2{-d * s * 0.6f, -s}}, c);
+            break;
+        }
+        case UiShape::Padlock: {
+            // A body with a keyhole and an arched shackle above it.
+            float side = minSide;
+            Vec2 ctr = r.center();
+            Rect body{ctr.x - side * 0.4f, ctr.y - side * 0.45f, side * 0.8f, side * 0.55f};
+            float ro = side * 0.27f, ri = side * 0.17f;
+            Vec2 arc{ctr.x, body.y + body.height + side * 0.02f};
+            for (int i = 0; i < 12; ++i) {
+                float a0 = Pi * static_cast<float>(i) / 12, a1 = Pi * static_cast<float>(i + 1) / 12;
+                polygon({arc + Vec2{std::cos(a0), std::sin(a0)} * ro, arc + Vec2{std::cos(a1), std::sin(a1)} * ro,
+                         arc + Vec2{std::cos(a1), std::sin(a1)} * ri, arc + Vec2{std::cos(a0), std::sin(a0)} * ri},
+                        c);
+            }
+            rect({arc.x - ro, body.y + body.height - side * 0.05f, ro - ri, side * 0.09f}, c);
+            rect({arc.x + ri, body.y + body.height - side * 0.05f, ro - ri, side * 0.09f}, c);
+            rect(body, c, side * 0.08f, 0.25f);
+            Color hole{c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
+            circle({ctr.x, body.y + body.height * 0.58f}, side * 0.07f, hole);
+            rect({ctr.x - side * 0.025f, body.y + body.height * 0.22f, side * 0.05f, body.height * 0.36f}, hole);
             break;
         }
         case UiShape::Pause: {

@@ -47,7 +47,7 @@ struct UiPointerState {
 };
 
 // Placeholder art for images without a picture, chosen by the front end.
-enum class UiShape { Box, Rounded, Circle, Star, ArrowLeft, ArrowRight, Pause, Plain };
+enum class UiShape { Box, Rounded, Circle, Star, ArrowLeft, ArrowRight, Pause, Padlock, Plain };
 
 // What the UI model leaves to the game's look: fades driven by animators, the shape an image
 // without a picture takes. The default draws the model as it is.

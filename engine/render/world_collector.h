@@ -26,6 +26,8 @@ struct ShadowCaster {
     float radiusX = 1, radiusZ = 1;
     float yawDegrees = 0;
     const GameObject* tree = nullptr;  // ignored by the ground probe (the caster itself)
+    bool hasRestingGround = false;     // where it stands when the probe finds no ground below
+    Vec3 restingGround{};
 };
 
 struct WorldDrawList {

@@ -479,15 +479,21 @@ void drive(GameManager* gm) {
         return;
     }
 
-    float gas = std::clamp((want - speed) / 8.0f, 0.0f, 1.0f);
-    float brake = speed > want + 6 ? std::clamp((speed - want) / 10.0f, 0.0f, 1.0f) : 0.0f;
-    if (speed < -0.5f) gas = 1, brake = 0;  // rolling back: the gas drives forward again
+    // Pedals as a player works them: the gas held down until the speed is there and let go a
+    // little above it, the brake only to shed real excess speed. (The pedals' sounds follow each
+    // press, so they are not fluttered.)
+    const bool gasHeld = p.fingers[static_cast<int>(DriveControl::Gas)].down;
+    const bool brakeHeld = p.fingers[static_cast<int>(DriveControl::Brake)].down;
+    bool gas = gasHeld ? speed < want + 0.5f : speed < want - 1.5f;
+    bool brake = brakeHeld ? speed > want + 2.0f : speed > want + 6.0f;
+    if (speed < -0.5f) gas = true, brake = false;  // rolling back: the gas drives forward again
+    if (brake) gas = false;
     // Boost on a clear straight while well below the speed wanted.
-    bool boost = gas >= 0.999f && std::fabs(angle) < 4.0f && speed > 8.0f && speed < want - 10.0f;
-    follow(DriveControl::Gas, gas);
-    follow(DriveControl::Brake, brake);
-    follow(DriveControl::Handbrake, 0);
-    follow(DriveControl::Boost, boost ? 1.0f : 0.0f);
+    bool boost = gas && std::fabs(angle) < 4.0f && speed > 8.0f && speed < want - 10.0f;
+    hold(DriveControl::Gas, gas);
+    hold(DriveControl::Brake, brake);
+    hold(DriveControl::Handbrake, false);
+    hold(DriveControl::Boost, boost);
     steer(angle / 30.0f);
 }
 

@@ -82,7 +82,11 @@ std::string GameData::watchKey(int ofIndex, std::string_view typeOfReward) {
 }
 
 int GameData::GetCoins() { return prefInt("Coins"); }
-void GameData::SetCoins(int coins) { setPrefInt("Coins", coins); }
+void GameData::SetCoins(int coins) {
+    const int before = GetCoins();
+    setPrefInt("Coins", coins);
+    if (coinsObserver && before != coins) coinsObserver(before, coins);
+}
 int GameData::GetLevel() {
     int v = prefInt("Level");
     return v == 0 ? 1 : v;

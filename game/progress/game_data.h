@@ -2,6 +2,7 @@
 // class-wide values the in-game scripts share during one run. Every read goes to the store (no
 // cache), so a value written anywhere is seen everywhere at once. An instance does nothing.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
 
     static int GetCoins();
     static void SetCoins(int coins);
+    // Told of every change of the coin balance made through SetCoins (balance before, after), once
+    // it is stored; the soak test's coin ledger listens here. One listener; empty: none.
+    static inline std::function<void(int before, int after)> coinsObserver;
     static int GetLevel();
     static void SetLevel(int no);
     static int GetVehicleNo();

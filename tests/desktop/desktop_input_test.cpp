@@ -156,5 +156,62 @@ TEST_F(DesktopInput, GameControllerTriggerIsTheGas) {
     engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
 }
 
+TEST_F(DesktopInput, DraggingScrollsTheLevelsWithoutPressingOneAndTheWheelScrollsToo) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(1.2);
+    click(windowPoint(rectOf(buttonFor("OnPlayAtMenu")).center()));
+    seconds(1.5);
+    ASSERT_EQ(text("Menu.currentPage"), "LevelSelection");
+    engine::Button* level1 = buttonFor("OnLevelClick", "1");
+    ASSERT_NE(level1, nullptr);
+    engine::ScrollRect* scroll = level1->gameObject()->getComponentInParent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    engine::RectTransform* content = scroll->content.get();
+    ASSERT_NE(content, nullptr);
+    float x0 = content->worldRectOnCanvas().x;
+    engine::Vec2 from = rectOf(level1).center();
+    mouseDown(windowPoint(from));
+    frames(1);
+    for (int i = 1; i <= 10; ++i) {
+        pushMouse(SDL_MOUSEMOTION, windowPoint(from + engine::Vec2{-40.0f * static_cast<float>(i), 0}));
+        frames(1);
+    }
+    mouseUp(windowPoint(from + engine::Vec2{-400, 0}));
+    frames(2);
+    EXPECT_NEAR(content->worldRectOnCanvas().x, x0 - 400, 45) << "the content followed the drag";
+    seconds(1);
+    EXPECT_EQ(text("Menu.currentPage"), "LevelSelection") << "a drag is not a click on the level";
+    float x1 = content->worldRectOnCanvas().x;
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.windowID = app_->window().id();
+    w.wheel.y = -2;
+    SDL_PushEvent(&w);
+    frames(2);
+    EXPECT_LT(content->worldRectOnCanvas().x, x1 - 100) << "the wheel scrolls the row onwards";
+}
+
+TEST_F(DesktopInput, SliderFollowsThePointer) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(1.2);
+    click(windowPoint(rectOf(buttonFor("OnSettingOpen")).center()));
+    seconds(1.2);
+    engine::Slider* slider = nullptr;
+    for (engine::Slider* s : engine().findObjectsOfType<engine::Slider>())
+        if (s->isInteractable()) slider = s;
+    ASSERT_NE(slider, nullptr);
+    engine::Rect r = rectOf(slider);
+    mouseDown(windowPoint({r.x + r.width * 0.25f, r.center().y}));
+    frames(2);
+    EXPECT_NEAR(slider->normalizedValue(), 0.25f, 0.03f);
+    pushMouse(SDL_MOUSEMOTION, windowPoint({r.x + r.width * 0.75f, r.center().y}));
+    frames(2);
+    mouseUp(windowPoint({r.x + r.width * 0.75f, r.center().y}));
+    frames(2);
+    EXPECT_NEAR(slider->normalizedValue(), 0.75f, 0.03f);
+}
+
 }  // namespace
 }  // namespace zvtest
