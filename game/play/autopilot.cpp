@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
+#include "engine/platform/random.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 #include "engine/time/time.h"
@@ -30,6 +32,7 @@
 #include "game/play/level_route.h"
 #include "game/play/mobile_drive_buttons.h"
 #include "game/progress/game_data.h"
+#include "kits/ads/ad_kit.h"
 #include "kits/motorbike/bike_controller.h"
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
@@ -507,8 +510,119 @@ void watchEnd() {
     else if (gm->isCrashed) noteEnd(gm, "crashed");
 }
 
+// ---- the demo: the screens between the rides ---------------------------------------------------
+
+struct Tour {
+    std::string seen;       // the press it means to make next ("op arg")
+    double seenSince = 0;   // unscaled time it has been on offer
+    double lastPress = -10;
+    double nextLook = 0;
+    double adSince = -1;
+    int box = 0;  // the lucky box it means to tap
+};
+
+Tour& tour() {
+    static Tour t;
+    return t;
+}
+
+bool onScreen(Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= 1920 && p.y <= 1080; }
+
+// The button a finger could press now that runs the operation (with the argument, when given).
+engine::Button* shownButton(const std::string& op, const std::string* arg = nullptr) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return nullptr;
+    engine::Button* found = nullptr;
+    std::optional<std::string> want;
+    if (arg) want = *arg;
+    e->forEachComponent([&](engine::Component* c) {
+        auto* b = dynamic_cast<engine::Button*>(c);
+        if (found || !b || !b->isInteractable() || !b->runsOperation(op, want)) return;
+        Vec2 at = centreOf(b);
+        if (onScreen(at) && canvasesOn(b->gameObject()) && engine::UiHit::topButtonAt(*e, at) == b) found = b;
+    }, false);
+    return found;
+}
+
+// What a player would press next on the screen that is up, in order of what covers what.
+engine::Button* nextPress(std::string& label) {
+    auto tryOp = [&](const std::string& op, const std::string* arg = nullptr) -> engine::Button* {
+        engine::Button* b = shownButton(op, arg);
+        if (b) label = op + (arg ? " " + *arg : std::string());
+        return b;
+    };
+    // Whatever covers the screen first: popups, promotion overlays, the daily reward.
+    for (const char* op : {"OnClosePopUP", "OnCloseBigAd", "HideExitPage", "OnHidePause"})
+        if (engine::Button* b = tryOp(op)) return b;
+    for (const std::string arg : {"100", "200", "300", "400", "500", "1000"})
+        if (engine::Button* b = tryOp("OnClaimReward", &arg)) return b;
+    // The level screens.
+    GameManager* gm = GameManager::instance.get();
+    const bool payable = GameData::GetCoins() >= 200;
+    for (const char* op : {"OnClaim10Min", "OnPlayCom", "OnLucky", "OnUnlucky"})
+        if (engine::Button* b = tryOp(op)) return b;
+    if (gm && gm->luckyNo == 0) {
+        Tour& t = tour();
+        if (t.box == 0) t.box = 1 + engine::Random::range(0, 3);
+        const std::string box = std::to_string(t.box);
+        if (engine::Button* b = tryOp("ShowRewards", &box)) return b;
+    }
+    for (const char* op : {payable ? "OnUseCoinsToContinue" : "OnCloseSaveMe", "OnCancleSaveMeCrash", "OnRetryFail",
+                           "CheckForLuckyPanelElseLoadMenu"})
+        if (engine::Button* b = tryOp(op)) return b;
+    // The start and the menus: guest, the vehicle, the level, play.
+    int level = GameData::GetLevel();
+    if (level < 1 || level > 22 || !GameData::IsLevelUnlock(level, GameData::currentMode)) level = 1;
+    const std::string n = std::to_string(level);
+    for (const char* op : {"OnGuest", "OnPlayAt_Player", "PlayAtBike"})
+        if (engine::Button* b = tryOp(op)) return b;
+    if (engine::Button* b = tryOp("OnLevelClick", &n)) return b;
+    if (engine::Button* b = tryOp("LevelClick", &n)) return b;
+    for (const char* op : {"OnPlayAtMenu", "PlayAtMenu"})
+        if (engine::Button* b = tryOp(op)) return b;
+    return nullptr;
+}
+
+// One look at the screen; a press once what it offers has been up a moment.
+void tourStep() {
+    Tour& t = tour();
+    const double now = engine::Time::unscaledTimeAsDouble();
+    // A full-screen ad: the player closes it after a few seconds.
+    if (kits::AdKit::fullScreenBusy()) {
+        if (t.adSince < 0) t.adSince = now;
+        if (now - t.adSince > 3) {
+            engine::Log::info("Autopilot demo: closes the ad " + kits::AdKit::fullScreenShowing());
+            kits::AdKit::endFullScreen(kits::AdOutcome::Finished);
+            t.adSince = -1;
+        }
+        return;
+    }
+    t.adSince = -1;
+    // A look at the screen four times a second is plenty (each look walks the UI).
+    if (now - t.lastPress < 1.2 || now < t.nextLook) return;
+    t.nextLook = now + 0.25;
+    std::string label;
+    engine::Button* b = nextPress(label);
+    if (!b) {
+        t.seen.clear();
+        return;
+    }
+    if (label != t.seen) {
+        t.seen = label;
+        t.seenSince = now;
+        return;
+    }
+    if (now - t.seenSince < 1.5) return;
+    engine::Log::info("Autopilot demo: presses " + label);
+    b->click();
+    ++Autopilot::demoPresses;
+    t.lastPress = now;
+    t.seen.clear();
+    if (label.rfind("ShowRewards", 0) == 0) t.box = 0;
+}
+
 std::string checkAutopilot(const std::vector<std::string>& a) {
-    if (a.size() == 1 && (a[0] == "on" || a[0] == "off")) return {};
+    if (a.size() == 1 && (a[0] == "on" || a[0] == "off" || a[0] == "demo")) return {};
     if (!a.empty() && a[0] == "ride") {
         if (a.size() == 1) return {};
         double s = 0;
@@ -517,12 +631,16 @@ std::string checkAutopilot(const std::vector<std::string>& a) {
         return "autopilot ride needs a number of seconds above 0 (at most 3600)" +
                (a.size() >= 2 ? ", found \"" + a[1] + "\"" : std::string());
     }
-    return "needs autopilot on | autopilot off | autopilot ride [SECONDS]";
+    return "needs autopilot on | autopilot off | autopilot demo | autopilot ride [SECONDS]";
 }
 
 void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& a) {
     if (a[0] == "on" || a[0] == "off") {
         Autopilot::setEnabled(a[0] == "on");
+        return;
+    }
+    if (a[0] == "demo") {
+        Autopilot::setDemo(true);
         return;
     }
     double seconds = 420;
@@ -559,10 +677,17 @@ void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& 
 }  // namespace
 
 void Autopilot::setEnabled(bool on) {
+    if (!on) demo = false;
     if (enabled == on) return;
     enabled = on;
     if (!on) releaseAll();
     else state = "idle";
+}
+
+void Autopilot::setDemo(bool on) {
+    demo = on;
+    tour() = Tour{};
+    if (on) setEnabled(true);
 }
 
 void Autopilot::releaseAll() {
@@ -577,6 +702,7 @@ void Autopilot::releaseAll() {
 
 void Autopilot::frame() {
     if (!enabled) return;
+    if (demo) tourStep();
     GameManager* gm = GameManager::instance.get();
     if (!gm) {
         if (pilot().player) releaseAll();
@@ -593,13 +719,19 @@ ZV_TYPE(Autopilot, engine::Behaviour) {
     t.staticField("lastRideSeconds", &Autopilot::lastRideSeconds);
     t.staticField("ridesFinished", &Autopilot::ridesFinished);
     t.staticField("waypoint", &Autopilot::waypoint);
+    t.staticField("demo", &Autopilot::demo);
+    t.staticField("demoPresses", &Autopilot::demoPresses);
     t.staticOp("SetEnabled", &Autopilot::setEnabled);
+    t.staticOp("SetDemo", &Autopilot::setDemo);
 }
 
 ZV_ENGINE_MODULE(autopilot) {
     // A new engine is a new run of the game: nothing held from an earlier one.
     pilot() = Pilot{};
-    if (engine::Settings::getBool(kSetting, false)) Autopilot::setEnabled(true);
+    tour() = Tour{};
+    const std::string mode = engine::Settings::get(kSetting, "off");
+    if (mode == "demo") Autopilot::setDemo(true);
+    else if (engine::Settings::getBool(kSetting, false)) Autopilot::setEnabled(true);
     e.addHook(engine::Phase::Input, "autopilot", [] { Autopilot::frame(); });
     e.addHook(engine::Phase::Render, "autopilot end", [] { watchEnd(); });
 }

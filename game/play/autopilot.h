@@ -5,9 +5,13 @@
 // in the parking bay. It never writes a vehicle's inputs or moves a body; what is covered, hidden
 // or switched off it cannot press. While a page covers the level, the game is paused or the
 // vehicle has crashed it lets go of everything and waits.
-// One class-wide switch: setEnabled() (the desktop demo), the setting `game.autopilot` (on/off,
-// read whenever an engine starts) and the scenario commands
-//   autopilot on | autopilot off
+// The demo (setDemo, `--demo`): the same driver also plays the screens between the rides, one
+// press every second or two, only on buttons shown on the screen: guest sign-in, play, the
+// stored level (else the first), the vehicle, next, the minutes reward, a lucky box, retry after
+// a loss, closing popups, promotion overlays and full-screen ads; so the game plays itself on.
+// Switches: setEnabled() / setDemo(), the setting `game.autopilot` (off, on, demo; read whenever
+// an engine starts) and the scenario commands
+//   autopilot on | autopilot off | autopilot demo
 //   autopilot ride [SECONDS]   runs frames until the ride ends; passes when the level-complete page
 //                              is up, fails when the level was lost or SECONDS (default 420) passed
 // Depends on engine/core, engine/input, engine/ui (hit tests), engine/platform (settings,
@@ -24,8 +28,14 @@ class Autopilot : public engine::Behaviour {
 public:
     static void setEnabled(bool on);
     static bool isEnabled() { return enabled; }
+    // The demo: riding and the screens between the rides (setDemo(true) also switches it on;
+    // setEnabled(false) ends both).
+    static void setDemo(bool on);
 
     static inline bool enabled = false;
+    static inline bool demo = false;
+    // Presses the demo made on the screens between rides.
+    static inline int demoPresses = 0;
     // "off", "idle" (no level being ridden), "riding", "parking", "parked", "waiting" (a page,
     // the pause or a crash holds the ride).
     static inline std::string state = "off";

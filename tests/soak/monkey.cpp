@@ -4,6 +4,8 @@
 #include "tests/soak/monkey.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -68,6 +70,19 @@ Action actionFor(engine::Button* b) {
             if (z->bikeIndex >= 0 && z->bikeIndex < static_cast<int>(z->bikePrices.size()))
                 a.price = z->bikePrices[static_cast<std::size_t>(z->bikeIndex)];
     return a;
+}
+
+// A forward button; a level button only for a level that is open.
+bool movesOn(const Action& a) {
+    for (const auto& [op, arg] : a.ops) {
+        if (!matchesAny(op, kForward, std::size(kForward))) continue;
+        if (op == "OnLevelClick" || op == "LevelClick") {
+            int n = std::atoi(arg.c_str());
+            if (!game::GameData::IsLevelUnlock(n, 1)) continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -213,15 +228,14 @@ void Monkey::tapButton(Run& r) {
     if (live.empty()) return count("tap: nothing to press");
     std::shuffle(live.begin(), live.end(), rng_);
     if (chance(0.3)) {
-        std::stable_partition(live.begin(), live.end(), [](engine::Button* b) {
-            Action a = actionFor(b);
-            return std::any_of(a.ops.begin(), a.ops.end(),
-                               [](const auto& o) { return matchesAny(o.first, kForward, std::size(kForward)); });
-        });
+        std::stable_partition(live.begin(), live.end(), [](engine::Button* b) { return movesOn(actionFor(b)); });
     }
     engine::Button* target = nullptr;
-    for (std::size_t i = 0; i < live.size() && i < 8 && !target; ++i)
-        if (engine::UiHit::topButtonAt(*r.e, centreOf(live[i])) == live[i]) target = live[i];
+    for (std::size_t i = 0; i < live.size() && i < 8 && !target; ++i) {
+        Vec2 at = centreOf(live[i]);
+        bool onScreen = at.x >= 0 && at.y >= 0 && at.x <= 1920 && at.y <= 1080;
+        if (onScreen && engine::UiHit::topButtonAt(*r.e, at) == live[i]) target = live[i];
+    }
     bool stray = false;
     if (!target) {
         if (!chance(0.15)) return count("tap: nothing in reach");

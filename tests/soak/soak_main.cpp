@@ -1,0 +1,74 @@
+// zevrando-soak: the seeded monkey over the whole game, headless (see monkey.h).
+//   zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--verbose]
+// Prints what was played and the coin ledger. Exit status 0: no fault found; 1: the ledger found
+// one; 2: a bad command line. A crash or a sanitizer report ends the process on its own.
+// Depends on monkey.h.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "tests/soak/monkey.h"
+
+namespace {
+
+bool number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && out > 0 && out < 1e6;
+}
+
+int usage(const std::string& why) {
+    if (!why.empty()) std::cerr << "zevrando-soak: " << why << "\n";
+    std::cerr << "usage: zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--verbose]\n"
+                 "  --seed N       seed of the monkey and of the game (default 1)\n"
+                 "  --minutes M    game time to play, in all runs of the game together (default 5)\n"
+                 "  --hours H      the same in hours\n"
+                 "  --data-dir DIR the stored progress, emptied first (default: a fresh folder under the temp dir)\n"
+                 "  --assets DIR   the asset folder (default: the build's)\n"
+                 "  --verbose      print every action\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    soak::MonkeyOptions o;
+    o.gameSeconds = 300;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        double v = 0;
+        bool hasValue = i + 1 < argc;
+        if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--seed" && hasValue && number(argv[i + 1], v) && v == static_cast<double>(static_cast<unsigned>(v))) {
+            o.seed = static_cast<std::uint32_t>(v);
+            ++i;
+        } else if (a == "--minutes" && hasValue && number(argv[i + 1], v)) {
+            o.gameSeconds = v * 60;
+            ++i;
+        } else if (a == "--hours" && hasValue && number(argv[i + 1], v)) {
+            o.gameSeconds = v * 3600;
+            ++i;
+        } else if (a == "--data-dir" && hasValue) {
+            o.dataDir = argv[++i];
+        } else if (a == "--assets" && hasValue) {
+            o.assets = argv[++i];
+        } else if (a == "--help") {
+            return usage("");
+        } else {
+            return usage("unknown or incomplete option \"" + a + "\"");
+        }
+    }
+    std::error_code ec;
+    if (o.dataDir.empty())
+        o.dataDir = (std::filesystem::temp_directory_path(ec) / ("zevrando-soak-" + std::to_string(o.seed))).string();
+    std::filesystem::remove_all(o.dataDir, ec);
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (ec) {
+        std::cerr << "zevrando-soak: cannot make the data folder " << o.dataDir << ": " << ec.message() << "\n";
+        return 2;
+    }
+    soak::Monkey monkey(o, std::cout);
+    return monkey.run();
+}
