@@ -434,7 +434,7 @@ bool Engine::loadSceneNow(const std::string& name) {
     runHooks(Phase::SceneUnload);
     std::vector<GameObject*> old;
     for (auto& r : roots_)
-        if (!r->dontDestroyOnLoad) old.push_back(r.get());
+        if (!r->survivesSceneLoads) old.push_back(r.get());
     destroyBatch(old);
     sceneName_ = name;
     ++sceneLoads_;

@@ -74,7 +74,7 @@ public:
     bool compareTag(std::string_view t) const { return tag == t; }
 
     // Marks a root object to survive scene loads.
-    bool dontDestroyOnLoad = false;
+    bool survivesSceneLoads = false;
     bool isDestroying() const { return destroying_; }
 
     template <class T>

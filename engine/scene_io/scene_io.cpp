@@ -338,11 +338,11 @@ private:
                 bool on = g->activeSelf();
                 readValue(codecOf<bool>(), &on, v);
                 g->SetActive(on);
-            } else if (key == "dontDestroyOnLoad") {
-                bool keep = g->dontDestroyOnLoad;
+            } else if (key == "survivesSceneLoads") {
+                bool keep = g->survivesSceneLoads;
                 readValue(codecOf<bool>(), &keep, v);
                 if (keep && g->parent()) problem("only a root object survives scene loads");
-                g->dontDestroyOnLoad = keep;
+                g->survivesSceneLoads = keep;
             } else if (key == "position") {
                 readValue(codecOf<Vec3>(), &g->transform.localPosition, v);
             } else if (key == "rotation") {

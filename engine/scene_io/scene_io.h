@@ -5,7 +5,7 @@
 // A scene file, assets/scenes/<name>.json:
 //   { "scene": "Menu",
 //     "objects": [
-//       { "name": "Canvas", "tag": "Untagged", "active": true, "layer": 0, "dontDestroyOnLoad": false,
+//       { "name": "Canvas", "tag": "Untagged", "active": true, "layer": 0, "survivesSceneLoads": false,
 //         "position": [0, 0, 0], "rotation": [0, 0, 0, 1] or {"euler": [0, 90, 0]}, "scale": [1, 1, 1],
 //         "template": "$template/name",
 //         "components": [ { "type": "Button", "enabled": true,

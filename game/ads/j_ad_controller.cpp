@@ -61,7 +61,7 @@ void JAdController::Start() { startRoutine(StartRoutine(), "JAdController.Start"
 engine::Routine JAdController::StartRoutine() {
     engine::GameObject* root = gameObject();
     while (root->parent()) root = root->parent();
-    root->dontDestroyOnLoad = true;
+    root->survivesSceneLoads = true;
     imagePathUrl = JAds::imagePathUrl();
 
     co_await FetchConfiguration();

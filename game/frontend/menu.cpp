@@ -172,7 +172,7 @@ void Menu::OnClick() {
     engine::GameObject* click = e->instantiate(engine::TemplateRef{"ButtonClick"});
     if (!click) return;  // the template loader has said why
     if (engine::GameObject* camObj = e->findWithTag("MainCamera")) click->transform.setPosition(camObj->transform.position());
-    click->dontDestroyOnLoad = true;
+    click->survivesSceneLoads = true;
 }
 
 bool Menu::ClickCheck() {

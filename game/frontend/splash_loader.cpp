@@ -20,7 +20,7 @@ void SplashLoader::Start() {
     }
     if (engine::GameObject* keep = adsParents.get()) {
         if (keep->parent()) engine::Log::warn("SplashLoader: adsParents \"" + keep->path() + "\" is not a root object; it cannot survive scene loads");
-        else keep->dontDestroyOnLoad = true;
+        else keep->survivesSceneLoads = true;
     } else {
         engine::Log::warn("SplashLoader: no adsParents; the services end with the splash scene");
     }

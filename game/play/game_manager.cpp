@@ -541,7 +541,7 @@ engine::Routine GameManager::ShowAd(std::string at, float xval, float yval) {
 
 void GameManager::OnClick() {
     // Survives the scene load, so a click on a button that leaves the scene is still heard.
-    if (GameObject* s = soundAtCamera("ButtonClick")) s->dontDestroyOnLoad = true;
+    if (GameObject* s = soundAtCamera("ButtonClick")) s->survivesSceneLoads = true;
 }
 
 void GameManager::OnSwitchCamera() { OnClick(); }

@@ -97,7 +97,7 @@ void GearManager::OnClick() {
     if (!s) return;
     if (engine::Camera* cam = engine::Camera::main(); cam && cam->gameObject())
         s->transform.setPosition(cam->gameObject()->transform.position());
-    s->dontDestroyOnLoad = true;
+    s->survivesSceneLoads = true;
 }
 
 ZV_TYPE(GearManager, engine::Behaviour) {

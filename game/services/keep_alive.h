@@ -8,7 +8,7 @@ namespace game {
 inline void keepAlive(engine::GameObject* g) {
     if (!g) return;
     while (g->parent()) g = g->parent();
-    g->dontDestroyOnLoad = true;
+    g->survivesSceneLoads = true;
 }
 
 }  // namespace game

@@ -16,7 +16,7 @@ VehicleSettings* VehicleSettings::get() {
         return found;
     }
     engine::GameObject* g = e->createObject("VehicleSettings");
-    g->dontDestroyOnLoad = true;
+    g->survivesSceneLoads = true;
     auto* s = g->addComponent<VehicleSettings>();
     instance = s;
     return s;
@@ -29,7 +29,7 @@ void VehicleSettings::Awake() {
         return;
     }
     instance = this;
-    if (gameObject() && !gameObject()->parent()) gameObject()->dontDestroyOnLoad = true;
+    if (gameObject() && !gameObject()->parent()) gameObject()->survivesSceneLoads = true;
 }
 
 ZV_ENUM(ControllerType, {{"Keyboard", ControllerType::Keyboard},

@@ -475,7 +475,7 @@ TEST_F(Core, SceneLoadDestroysEverythingButTheSurvivorsWhichKeepTheirState) {
     });
     ASSERT_TRUE(e.loadSceneNow("One"));
     CoreProbe* keeper = probe(e, "Keeper");
-    keeper->gameObject()->dontDestroyOnLoad = true;
+    keeper->gameObject()->survivesSceneLoads = true;
     probe(e, "KeeperKid", keeper->gameObject());
     keeper->count = 7;
     Ref<GameObject> oneRoot(e.find("OneRoot")), oneKid(e.find("OneRoot/OneKid")), keeperRef(keeper->gameObject());

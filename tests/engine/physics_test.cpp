@@ -306,7 +306,7 @@ TEST(PhysicsWorld, SceneLoadStartsAFreshWorldAndSurvivorsKeepTheirBodies) {
     });
     e.loadSceneNow("A");
     GameObject* keeper = box(e, "Keeper", {0, 1, 0}, {1, 1, 1});
-    keeper->dontDestroyOnLoad = true;
+    keeper->survivesSceneLoads = true;
     auto* rb = keeper->addComponent<Rigidbody>();
     rb->useGravity = false;
     rb->velocity = {1, 0, 0};

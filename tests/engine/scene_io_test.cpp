@@ -282,7 +282,7 @@ TEST_F(SceneIO, EveryFieldKindLoads) {
     EXPECT_FALSE(hidden->getComponent<SioProbe>()->isAwake());
     EXPECT_TRUE(awakeLog().empty());
 
-    // dontDestroyOnLoad keeps "Later" through the next scene load.
+    // survivesSceneLoads keeps "Later" through the next scene load.
     ASSERT_TRUE(e.loadSceneNow("Empty"));
     EXPECT_EQ(root("World"), nullptr);
     EXPECT_EQ(root("Later"), later);

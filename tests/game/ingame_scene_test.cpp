@@ -246,7 +246,7 @@ TEST_F(InGameScene, SoundObjectsPlayAndRemoveThemselves) {
     ASSERT_EQ(count("ButtonClick"), 1);
     engine::GameObject* click = e.find("ButtonClick");
     ASSERT_NE(click, nullptr);
-    EXPECT_TRUE(click->dontDestroyOnLoad);
+    EXPECT_TRUE(click->survivesSceneLoads);
     EXPECT_EQ(click->transform.position(), engine::Camera::main()->transform().position());
     auto* source = click->getComponent<engine::AudioSource>();
     ASSERT_NE(source, nullptr);
@@ -332,7 +332,7 @@ TEST_F(InGameScene, ButtonsPressedOutOfTurnTakeNothing) {
 
 TEST_F(InGameScene, PlacementsAndBannersGoThroughTheFacade) {
     engine::GameObject* services = e.createObject("Services");
-    services->dontDestroyOnLoad = true;
+    services->survivesSceneLoads = true;
     services->addComponent<game::JAllCalls>();
     GameManager* gm = load();
     ASSERT_NE(gm, nullptr);

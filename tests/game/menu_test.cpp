@@ -272,7 +272,7 @@ TEST_F(MenuScene, ClickSoundOnlyWhileSoundIsOnAtTheCameraAndItOutlivesTheScene) 
     EXPECT_FALSE(m->ClickCheck()) << "held back, and still heard";
     ASSERT_EQ(clicks().size(), 1u);
     engine::GameObject* click = clicks()[0];
-    EXPECT_TRUE(click->dontDestroyOnLoad);
+    EXPECT_TRUE(click->survivesSceneLoads);
     EXPECT_EQ(click->transform.position(), e.findWithTag("MainCamera")->transform.position());
     ASSERT_TRUE(e.loadSceneNow("Menu"));
     EXPECT_EQ(clicks().size(), 1u);

@@ -48,7 +48,7 @@ TEST_F(ScreensTest, SplashKeepsTheServicesAndMovesOnAfterFourSeconds) {
         auto* splash = e.createObject("Splash")->addComponent<game::SplashLoader>();
         splash->adsParents = services;
         e.frame(1.0 / 60);
-        EXPECT_TRUE(services->dontDestroyOnLoad);
+        EXPECT_TRUE(services->survivesSceneLoads);
         run(3.9);
         EXPECT_TRUE(loads.empty());
         run(0.2);
@@ -70,7 +70,7 @@ TEST_F(ScreensTest, SplashPictureFillsTheCanvasAndANestedServiceObjectIsReported
     const std::size_t mark = engine::Log::total();
     e.frame(1.0 / 60);
     EXPECT_EQ(bg->getComponent<engine::RectTransform>()->worldRectOnCanvas(), (engine::Rect{0, 0, 1920, 1080}));
-    EXPECT_FALSE(nested->dontDestroyOnLoad);
+    EXPECT_FALSE(nested->survivesSceneLoads);
     EXPECT_TRUE(logged(mark, "not a root object"));
 }
 

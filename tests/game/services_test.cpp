@@ -38,7 +38,7 @@ struct ServicesTest : ::testing::Test {
         kits::SocialPlatform::reset();
         kits::CloudApp::reset();
         engine::GameObject* services = e.createObject("Services");
-        services->dontDestroyOnLoad = true;  // as the splash keeps it
+        services->survivesSceneLoads = true;  // as the splash keeps it
         calls = services->addComponent<game::JAllCalls>();
         engine::Journal::clear();
         engine::Log::clear();
@@ -62,7 +62,7 @@ struct ServicesTest : ::testing::Test {
 
 TEST_F(ServicesTest, SignInAnswersOnTheNextFrameAndPaysTheSignInScreen) {
     engine::GameObject* gs = e.createObject("GameServices");
-    gs->dontDestroyOnLoad = true;  // the sign-in screen moves on to the menu scene
+    gs->survivesSceneLoads = true;  // the sign-in screen moves on to the menu scene
     gs->addComponent<game::JGameServices>();
     e.createObject("SignIn")->addComponent<game::SignInPage>();
     calls->SignInGoogle();
