@@ -92,7 +92,9 @@ ZV_TYPE(EngineDemoDirector, Behaviour) {
 
 namespace {
 
-constexpr double DemoSeconds = 10.0;
+constexpr double EngineDemoSeconds = 10.0;
+// Long enough for the game to sign in, reach the menu and ride its first level or two.
+constexpr double GameDemoSeconds = 150.0;
 
 std::string describeScene(Engine& e) {
     int objects = 0, active = 0;
@@ -122,8 +124,9 @@ int runDemo(const RunnerOptions& options, std::ostream& out, std::ostream& err) 
     std::error_code ec;
     std::string scene = "EngineDemo";
     if (std::filesystem::exists(SceneIO::assetRoot() + "/scenes/Splash.json", ec)) scene = "Splash";
-    out << "zevrando demo: " << (scene == "Splash" ? "the game from its splash scene" : "the engine demo scene")
-        << ", " << DemoSeconds << " s of game time" << std::endl;
+    const double seconds = scene == "Splash" ? GameDemoSeconds : EngineDemoSeconds;
+    out << "zevrando demo: " << (scene == "Splash" ? "the game playing itself from its splash scene" : "the engine demo scene")
+        << ", " << seconds << " s of game time" << std::endl;
     if (!e.loadSceneNow(scene)) {
         err << "zevrando: the demo scene \"" << scene << "\" could not be loaded from " << SceneIO::assetRoot() << '\n';
         return 1;
@@ -132,7 +135,7 @@ int runDemo(const RunnerOptions& options, std::ostream& out, std::ostream& err) 
     std::size_t journalSeen = Journal::total();
     std::size_t logSeen = Log::total();
     const long framesPerReport = static_cast<long>(o.fps);
-    for (double t = 0; t < DemoSeconds && !Application::quitRequested();) {
+    for (double t = 0; t < seconds && !Application::quitRequested();) {
         runner.runFrames(framesPerReport);
         t += framesPerReport / o.fps;
         char head[32];

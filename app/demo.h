@@ -1,6 +1,7 @@
-// The headless demo (`zevrando --headless --demo`, what scripts/play runs): the game from its
-// splash scene when the assets have one, else the engine's own demo scene, for about ten seconds
-// of game time, printing what happens. Depends on app/runner_options.h.
+// The headless demo (`zevrando --headless --demo`, what scripts/play runs without a display): the
+// game playing itself from its splash scene (the autopilot's demo) for two and a half minutes of
+// game time when the assets have one, else the engine's own demo scene for ten seconds, printing
+// what happens. Depends on app/runner_options.h.
 #pragma once
 #include <iosfwd>
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -47,9 +48,9 @@ int numberOf(const std::string& name) {
     std::size_t i = name.size();
     while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
     if (i < name.size()) return static_cast<int>(std::strtol(name.substr(i, 6).c_str(), nullptr, 10));
-    int h = 0;
+    std::uint32_t h = 0;  // unsigned: long names wrap instead of overflowing
     for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
-    return std::abs(h) % 97;
+    return static_cast<int>(h % 97);
 }
 
 Color paint(int n, bool retro) {

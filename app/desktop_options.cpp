@@ -91,11 +91,12 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
 bool wantsWindow(const DesktopOptions& o) {
     if (o.runner.headless || o.runner.help) return false;
     if (o.window) return true;
-    return o.runner.script.empty() && !o.runner.demo;
+    return o.runner.script.empty();
 }
 
 std::string desktopUsage() {
     return "       zevrando [--data-dir DIR] [--seed N] [--assets DIR] [--set key=value]... [window options]\n"
+           "       zevrando --demo [window options]   (the game plays itself in the window)\n"
            "       zevrando --window --script FILE [window options]\n"
            "\n"
            "  With no --headless the game opens its window (when there is no display it says so and\n"

@@ -37,8 +37,8 @@ struct DesktopOptions {
 // runner's parser. False with `error` set when either part is wrong.
 bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
 
-// Whether the command line asks for the window: no --headless, and no --script or --demo unless
-// --window is given.
+// Whether the command line asks for the window: no --headless, and no --script unless --window
+// is given (--demo plays itself in the window).
 bool wantsWindow(const DesktopOptions& o);
 
 std::string desktopUsage();

@@ -45,6 +45,9 @@ bool ScenarioRunner::setUp(std::string& error) {
     } else {
         Log::info("no settings file at " + settingsFile + "; defaults are used");
     }
+    // The demo is the game playing itself: the autopilot's demo, when the game is built in.
+    // A --set of the same key still wins.
+    if (options_.demo && Settings::has("game.autopilot")) Settings::applyOverride("game.autopilot=demo", error);
     for (const std::string& kv : options_.sets)
         if (!Settings::applyOverride(kv, error)) return false;
 

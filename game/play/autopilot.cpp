@@ -3,9 +3,11 @@
 // speed and a steering amount, and presses or lets go of the buttons so that their rising and
 // falling inputs follow those amounts. Presses go where a touch would: a button must be shown,
 // enabled, under no other UI and on an enabled canvas.
+// The demo part looks at the screen a few times a second and presses what a player would press
+// next (see autopilot.h).
 // Depends on autopilot.h, game_manager.h, gear_manager.h, level_route.h, mobile_drive_buttons.h,
-// the kits' controls, cars and bikes, engine/ui (hit tests, buttons), engine/input (tilt),
-// engine/platform (settings, scenario commands, log).
+// the kits' controls, cars and bikes, kits/ads (closing a full-screen ad), engine/ui (hit tests,
+// buttons), engine/input (tilt), engine/platform (settings, scenario commands, log, random).
 #include "game/play/autopilot.h"
 
 #include <algorithm>
@@ -359,8 +361,8 @@ bool park(GameManager* gm, float speed, float toEnd, float beyond, bool car) {
         follow(DriveControl::Handbrake, 0);
         follow(DriveControl::Boost, 0);
         steer(0);
-        // At a standstill the brake backs up; keep it slow.
-        follow(DriveControl::Brake, speed < -6.0f ? 0.0f : 0.6f);
+        // At a standstill the brake backs up; held only while slower than a walk backwards.
+        hold(DriveControl::Brake, speed > -3.0f);
         return true;
     }
     Autopilot::state = p.bay == Bay::Parked ? "parked" : "parking";
@@ -368,8 +370,8 @@ bool park(GameManager* gm, float speed, float toEnd, float beyond, bool car) {
     follow(DriveControl::Boost, 0);
     steer(0);
     // Brake down to a crawl, then let it roll out: a brake held at a standstill backs up.
-    follow(DriveControl::Brake, speed > 3.0f ? std::clamp(speed / 6.0f, 0.3f, 1.0f) : 0.0f);
-    follow(DriveControl::Handbrake, car ? 1.0f : 0.0f);
+    hold(DriveControl::Brake, speed > 3.0f);
+    hold(DriveControl::Handbrake, car);
     p.stillFor = std::fabs(speed) < 0.3f ? p.stillFor + dt : 0;
     if (p.bay == Bay::Stop) {
         if (p.stillFor < 0.4f) return true;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Ride {
     int carMode;  // 1 rally, 2 retro, 3 bike
     const char* name;
 };
+
+void PrintTo(const Ride& r, std::ostream* os) { *os << "level " << r.level << " on " << r.name; }
 
 std::vector<Ride> allRides() {
     std::vector<Ride> out;
