@@ -8,12 +8,15 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/desktop_app.h"
@@ -64,17 +67,28 @@ protected:
         return o;
     }
 
-    // Opens the window; false (and the test is skipped) without a display.
+    // Opens the window; false (and the test is skipped) without a display. With a display named
+    // a window that will not open is a failure: a skip there would hide a broken front end.
     bool open(const engine::DesktopOptions& o) {
-        app_ = std::make_unique<engine::DesktopApp>(o, std::cout, std::cerr);
         std::string error;
-        if (!app_->open(error)) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            app_ = std::make_unique<engine::DesktopApp>(o, std::cout, std::cerr);
+            if (app_->open(error)) {
+                app_->startDevices();
+                return true;
+            }
             app_.reset();
-            skipReason_ = "no display to open a window on (" + error + "); run the desktop tests under xvfb-run";
-            return false;
+            if (!displayNamed()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a display server still busy starting
         }
-        app_->startDevices();
-        return true;
+        skipReason_ = displayNamed() ? "the window did not open on the display named: " + error :
+                                       "no display to open a window on (" + error + "); run the desktop tests under xvfb-run";
+        return false;
+    }
+    static bool displayNamed() {
+        const char* x = std::getenv("DISPLAY");
+        const char* w = std::getenv("WAYLAND_DISPLAY");
+        return (x && *x) || (w && *w);
     }
     bool open() { return open(options()); }
 
@@ -230,9 +244,14 @@ inline double meanLuma(const Pixels& p, PixelRect r) {
     return n ? s / n : 0;
 }
 
-#define ZV_OPEN_OR_SKIP()                   \
-    do {                                    \
-        if (!open()) GTEST_SKIP() << skipReason_; \
+// Skips without a display; fails when a display is named and the window still does not open.
+#define ZV_OPEN_WITH_OR_SKIP(options)                   \
+    do {                                                \
+        if (!open(options)) {                           \
+            if (displayNamed()) FAIL() << skipReason_;  \
+            GTEST_SKIP() << skipReason_;                \
+        }                                               \
     } while (0)
+#define ZV_OPEN_OR_SKIP() ZV_OPEN_WITH_OR_SKIP(options())
 
 }  // namespace zvtest

@@ -20,7 +20,7 @@ TEST_F(DesktopRobustness, MissingFontIsSaidAndTheGameDrawsWithoutTexts) {
     engine::DesktopOptions o = options();
     o.fontDir = (dataDir_ / "no-fonts-here").string();
     engine::Log::clear();
-    if (!open(o)) GTEST_SKIP() << skipReason_;
+    ZV_OPEN_WITH_OR_SKIP(o);
     EXPECT_TRUE(logHas("texts are not drawn")) << "the log names the missing font";
     loadScene("Menu");
     seconds(2);

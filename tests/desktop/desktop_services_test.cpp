@@ -16,7 +16,7 @@ class DesktopServices : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
-        if (!open()) GTEST_SKIP() << skipReason_;
+        ZV_OPEN_OR_SKIP();
         loadScene("Menu");
         seconds(1);
     }
