@@ -75,12 +75,24 @@ struct Transfer {
     int maxPictureSide = 0;
     bool overCap = false;
     bool outOfMemory = false;
+    // Bytes taken during the current pump; past kPumpBudget the transfer pauses until the next.
+    std::size_t pumpBytes = 0;
+    bool paused = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
+
+// A fast server could otherwise fill a whole body cap inside one pump and stall that frame; a
+// paused transfer keeps its data in libcurl and goes on at the next pump.
+constexpr std::size_t kPumpBudget = 1u << 20;
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    if (t->pumpBytes >= kPumpBudget) {
+        t->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    t->pumpBytes += n;
     if (n > t->cap || t->body.size() > t->cap - n) {
         t->overCap = true;
         return 0;  // anything short of n aborts the transfer with CURLE_WRITE_ERROR
@@ -318,6 +330,13 @@ void WebClient::pump() {
     }
     if (impl_->transfers.empty()) return;
 
+    for (const std::unique_ptr<Transfer>& t : impl_->transfers) {
+        t->pumpBytes = 0;
+        if (t->paused) {
+            t->paused = false;
+            curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held data right here
+        }
+    }
     int running = 0;
     curl_multi_perform(impl_->multi, &running);
     int queued = 0;

@@ -85,6 +85,16 @@ struct SeenPost {
     std::multimap<std::string, std::string> params;
 };
 
+// 6 MiB that no byte shift, loss or repeat leaves unchanged: every 4-byte word holds its index.
+const std::string& largeBody() {
+    static const std::string body = [] {
+        std::string b;
+        for (std::uint32_t i = 0; i < (6u << 20) / 4; ++i) putBe32(b, i);
+        return b;
+    }();
+    return body;
+}
+
 // The HTTP server, started on a free port in its own thread for one test.
 class TestServer {
 public:
@@ -130,6 +140,9 @@ public:
                 const std::string chunk(500, 'y');
                 return sink.write(chunk.data(), chunk.size());
             });
+        });
+        svr_.Post("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(largeBody(), "application/octet-stream");
         });
         svr_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             ++stallHits;
@@ -215,6 +228,22 @@ TEST_F(WebTest, FormPostReachesServerAndAnswerComesBack) {
     EXPECT_EQ(seen.body, "appid=zevrando");
     EXPECT_EQ(seen.contentType, "application/x-www-form-urlencoded");
     EXPECT_EQ(engine::Journal::since(journalMark), std::vector<std::string>{"web POST " + url});
+}
+
+TEST_F(WebTest, LargeBodyArrivesWholeOverSeveralPumps) {
+    // A pump takes at most about a megabyte of a body; the transfer pauses and the rest must
+    // come out in order at the next pumps, none lost or doubled.
+    auto req = client.postForm(server.url("/large"), {{"appid", "zevrando"}});
+    int pumps = 0;
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!req->done() && Clock::now() < until) {
+        client.pump();
+        ++pumps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(req->ok()) << req->error();
+    EXPECT_EQ(req->text().size(), largeBody().size());
+    EXPECT_TRUE(req->text() == largeBody()) << "the body came out changed after " << pumps << " pumps";
 }
 
 TEST_F(WebTest, FormEncodingOfAwkwardValuesSurvivesTheTrip) {
