@@ -1,16 +1,16 @@
-// The game program: with no --headless it opens the desktop window (app/desktop_app.h); the
+// The game program: with no --headless it opens the desktop window (app/window_loader.h); the
 // headless side plays scenario scripts (--script) and the demo (--demo).
-// Depends on app/desktop_app.h, app/desktop_options.h, app/runner_options.h, app/scenario_runner.h,
+// Depends on app/window_loader.h (the window module), app/desktop_options.h, app/runner_options.h, app/scenario_runner.h,
 // app/demo.h.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/demo.h"
-#include "app/desktop_app.h"
 #include "app/desktop_options.h"
 #include "app/runner_options.h"
 #include "app/scenario_runner.h"
+#include "app/window_loader.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         std::cout << engine::runnerUsage() << engine::desktopUsage();
         return 0;
     }
-    if (engine::wantsWindow(desktop)) return engine::runDesktop(desktop, std::cout, std::cerr);
+    if (engine::wantsWindow(desktop)) return engine::runWindow(desktop, std::cout, std::cerr);
     if (!options.script.empty()) return engine::runScenarioFile(options, std::cout, std::cerr);
     return engine::runDemo(options, std::cout, std::cerr);
 }
