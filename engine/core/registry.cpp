@@ -466,11 +466,23 @@ const Codec& CodecFor<Quat>::get() {
 const Codec& CodecFor<Color>::get() {
     static const Codec c = scalar<Color>(FieldKind::Color, "Color", [](Color& v, const json& j, LoadContext& ctx) {
         if (j.is_string()) {
-            std::string s = j.get<std::string>();
+            const std::string& s = j.get_ref<const std::string&>();
             unsigned r = 0, g = 0, b = 0, a = 255;
-            bool ok = false;
-            if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
-            else if (s.size() == 9 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+            // Exactly two hex digits a channel (no sign or blank slips through as with %x).
+            auto hexByte = [&s](std::size_t at, unsigned& out) {
+                auto digit = [](char c) -> int {
+                    if (c >= '0' && c <= '9') return c - '0';
+                    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+                    return -1;
+                };
+                const int hi = digit(s[at]), lo = digit(s[at + 1]);
+                if (hi < 0 || lo < 0) return false;
+                out = static_cast<unsigned>(hi * 16 + lo);
+                return true;
+            };
+            bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && hexByte(1, r) && hexByte(3, g) && hexByte(5, b) &&
+                      (s.size() == 7 || hexByte(7, a));
             if (!ok) {
                 ctx.error("colour \"" + s + "\" is not #RRGGBB or #RRGGBBAA");
                 return false;

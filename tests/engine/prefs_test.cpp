@@ -5,6 +5,7 @@
 #include "engine/prefs/prefs.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -589,14 +590,23 @@ TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
             crashChild(dir_, fds[1]);
         }
         close(fds[1]);
+        int reported = lastKnown;
+        int value = 0;
+        // Every other round the kill waits for the round's first commit, so those rounds must
+        // move the store on however slow the machine is; the others may also hit the opening.
+        const bool waitsForACommit = round % 2 == 1;
+        if (waitsForACommit) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            ASSERT_EQ(poll(&pfd, 1, 20000), 1) << "the writer committed nothing within 20 s";
+            ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+            reported = value;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with code " << WEXITSTATUS(status);
 
-        int reported = lastKnown;
-        int value = 0;
         while (read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) reported = value;
         close(fds[0]);
 
@@ -612,6 +622,9 @@ TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
         if (frame > 0) {
             ASSERT_EQ(p.getString("blob"), std::string(3000, static_cast<char>('a' + frame % 26)) + std::to_string(frame));
         }
+        if (waitsForACommit) {
+            EXPECT_GT(frame, lastKnown) << "a round with a commit left the store where it was";
+        }
         if (frame > lastKnown) ++roundsWithProgress;
         if (frame == reported + 1) ++killedBeforeReport;
         lastKnown = frame;
@@ -619,7 +632,7 @@ TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
     std::printf("crash check: %d frames committed over %d kills, %d kills between commit and report\n", lastKnown,
                 kRounds, killedBeforeReport);
     EXPECT_TRUE(damagedFiles().empty());
-    EXPECT_GE(roundsWithProgress, kRounds / 2) << "the writer should commit in most rounds";
+    EXPECT_GE(roundsWithProgress, kRounds / 2);
     EXPECT_GT(lastKnown, kRounds) << "too few frames to prove anything";
 }
 

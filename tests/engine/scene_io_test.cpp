@@ -376,6 +376,39 @@ TEST_F(SceneIO, ProblemsAreReportedWithFileAndPathAndTheRestLoads) {
     EXPECT_TRUE(after->getComponent<SioBase>()->isAwake());
 }
 
+TEST_F(SceneIO, ColoursAreTwoHexDigitsAChannel) {
+    struct Case {
+        const char* text;
+        bool ok;
+        Color value;
+    };
+    const Case cases[] = {
+        {"#FF8000", true, {1, 128 / 255.0f, 0, 1}},
+        {"#ff800040", true, {1, 128 / 255.0f, 0, 64 / 255.0f}},
+        {"#FF80", false, {}},
+        {"#GG0000", false, {}},
+        {"# F0000", false, {}},   // a blank or a sign used to pass as a digit
+        {"#+F0000", false, {}},
+        {"FF00000", false, {}},
+        {"#FF00000", false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"objects": [{"name": "C", "components": [{"type": "SioAll", "fields": )") +
+                                 R"({"color": ")" + c.text + R"("}}]}]})";
+        ASSERT_TRUE(engine::SceneIO::loadSceneText(e, text, "colour.json")) << c.text;
+        SioAll* all = e.roots().back()->getComponent<SioAll>();
+        ASSERT_NE(all, nullptr);
+        const bool reported = !engine::SceneIO::lastReport().empty();
+        EXPECT_EQ(reported, !c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(all->color, c.value) << c.text;
+        } else {
+            ASSERT_TRUE(reported) << c.text;
+            EXPECT_NE(engine::SceneIO::lastReport()[0].find("is not #RRGGBB or #RRGGBBAA"), std::string::npos) << c.text;
+        }
+    }
+}
+
 TEST_F(SceneIO, UnreadableFilesLoadNothing) {
     struct Case {
         const char* text;
