@@ -75,24 +75,26 @@ struct Transfer {
     int maxPictureSide = 0;
     bool overCap = false;
     bool outOfMemory = false;
-    // Bytes taken during the current pump; past kPumpBudget the transfer pauses until the next.
-    std::size_t pumpBytes = 0;
+    // Bytes all transfers took during the current pump (the client's count); past kPumpBudget a
+    // transfer pauses until the next pump.
+    std::size_t* pumpBytes = nullptr;
     bool paused = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
-// A fast server could otherwise fill a whole body cap inside one pump and stall that frame; a
-// paused transfer keeps its data in libcurl and goes on at the next pump.
+// A fast server could otherwise fill whole body caps inside one pump and stall that frame: all
+// transfers together take at most this much a pump. A paused transfer keeps its data in libcurl
+// and goes on at the next pump.
 constexpr std::size_t kPumpBudget = 1u << 20;
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->pumpBytes >= kPumpBudget) {
+    if (*t->pumpBytes >= kPumpBudget) {
         t->paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    t->pumpBytes += n;
+    *t->pumpBytes += n;
     if (n > t->cap || t->body.size() > t->cap - n) {
         t->overCap = true;
         return 0;  // anything short of n aborts the transfer with CURLE_WRITE_ERROR
@@ -173,6 +175,7 @@ void WebRequest::cancel() {
 struct WebClient::Impl {
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers;
+    std::size_t pumpBytes = 0;
 
     void drop(Transfer* t) {
         curl_multi_remove_handle(multi, t->easy);
@@ -285,6 +288,7 @@ std::shared_ptr<WebRequest> WebClient::start(WebRequest::Kind kind, const std::s
     t->easy = easy;
     t->request = request;
     t->cap = maxBody_;
+    t->pumpBytes = &impl_->pumpBytes;
     t->timeoutSeconds = timeoutSeconds_;
     t->maxPictureSide = maxPictureSide_;
     const long ms = std::max(1L, static_cast<long>(std::llround(timeoutSeconds_ * 1000.0)));
@@ -330,8 +334,8 @@ void WebClient::pump() {
     }
     if (impl_->transfers.empty()) return;
 
+    impl_->pumpBytes = 0;
     for (const std::unique_ptr<Transfer>& t : impl_->transfers) {
-        t->pumpBytes = 0;
         if (t->paused) {
             t->paused = false;
             curl_easy_pause(t->easy, CURLPAUSE_CONT);  // may hand over the held data right here
