@@ -154,4 +154,9 @@ int runDemo(const RunnerOptions& options, std::ostream& out, std::ostream& err) 
     return 0;
 }
 
+int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.script.empty()) return runScenarioFile(options, out, err);
+    return runDemo(options, out, err);
+}
+
 }  // namespace engine

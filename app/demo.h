@@ -11,4 +11,7 @@ namespace engine {
 
 int runDemo(const RunnerOptions& options, std::ostream& out, std::ostream& err);
 
+// Without a window: the script when the command line names one, else the demo.
+int runHeadless(const RunnerOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace engine

@@ -343,8 +343,7 @@ int runDesktop(const DesktopOptions& options, std::ostream& out, std::ostream& e
     // No window: say what is missing and play on without one.
     Log::warn("no window: " + error);
     err << "zevrando: no window (" << error << "); running headless instead" << std::endl;
-    if (!options.runner.script.empty()) return runScenarioFile(options.runner, out, err);
-    return runDemo(options.runner, out, err);
+    return runHeadless(options.runner, out, err);
 }
 
 }  // namespace engine

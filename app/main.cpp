@@ -1,6 +1,6 @@
 // The game program: with no --headless it opens the desktop window (app/window_loader.h); the
 // headless side plays scenario scripts (--script) and the demo (--demo).
-// Depends on app/window_loader.h (the window module), app/desktop_options.h, app/runner_options.h, app/scenario_runner.h,
+// Depends on app/window_loader.h (the window module), app/desktop_options.h, app/runner_options.h,
 // app/demo.h.
 #include <iostream>
 #include <string>
@@ -9,7 +9,6 @@
 #include "app/demo.h"
 #include "app/desktop_options.h"
 #include "app/runner_options.h"
-#include "app/scenario_runner.h"
 #include "app/window_loader.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +25,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (engine::wantsWindow(desktop)) return engine::runWindow(desktop, std::cout, std::cerr);
-    if (!options.script.empty()) return engine::runScenarioFile(options, std::cout, std::cerr);
-    return engine::runDemo(options, std::cout, std::cerr);
+    return engine::runHeadless(options, std::cout, std::cerr);
 }

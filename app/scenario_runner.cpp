@@ -47,7 +47,7 @@ bool ScenarioRunner::setUp(std::string& error) {
     }
     // The demo is the game playing itself: the autopilot's demo, when the game is built in.
     // A --set of the same key still wins.
-    if (options_.demo && Settings::has("game.autopilot")) Settings::applyOverride("game.autopilot=demo", error);
+    if (options_.demo && Settings::has("game.autopilot")) Settings::set("game.autopilot", "demo");
     for (const std::string& kv : options_.sets)
         if (!Settings::applyOverride(kv, error)) return false;
 

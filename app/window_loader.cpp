@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/demo.h"
-#include "app/scenario_runner.h"
 #include "engine/platform/log.h"
 
 namespace engine {
@@ -44,8 +43,7 @@ int runWindow(const DesktopOptions& options, std::ostream& out, std::ostream& er
     Log::warn("no window front end: " + why);
     err << "zevrando: the window front end could not be loaded (" << why << "); running headless instead"
         << std::endl;
-    if (!options.runner.script.empty()) return runScenarioFile(options.runner, out, err);
-    return runDemo(options.runner, out, err);
+    return runHeadless(options.runner, out, err);
 }
 
 }  // namespace engine

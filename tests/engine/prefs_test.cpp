@@ -632,7 +632,7 @@ TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
     std::printf("crash check: %d frames committed over %d kills, %d kills between commit and report\n", lastKnown,
                 kRounds, killedBeforeReport);
     EXPECT_TRUE(damagedFiles().empty());
-    EXPECT_GE(roundsWithProgress, kRounds / 2);
+    EXPECT_GE(roundsWithProgress, kRounds / 2) << "the writer should commit in most rounds";
     EXPECT_GT(lastKnown, kRounds) << "too few frames to prove anything";
 }
 

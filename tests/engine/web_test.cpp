@@ -231,7 +231,7 @@ TEST_F(WebTest, FormPostReachesServerAndAnswerComesBack) {
 }
 
 TEST_F(WebTest, LargeBodyArrivesWholeOverSeveralPumps) {
-    // A pump takes at most about a megabyte of a body; the transfer pauses and the rest must
+    // A pump takes at most about a megabyte of bodies; the transfer pauses and the rest must
     // come out in order at the next pumps, none lost or doubled.
     auto req = client.postForm(server.url("/large"), {{"appid", "zevrando"}});
     int pumps = 0;
