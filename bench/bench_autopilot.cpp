@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "bench/ingame_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
@@ -21,29 +22,12 @@
 
 namespace {
 
+using bench::kFrame;
+using bench::loadLevel;
+using bench::Quiet;
+
 using game::Autopilot;
 using game::GameManager;
-
-constexpr double kFrame = 1.0 / 60;
-
-struct Quiet {
-    engine::LogLevel old = engine::Log::echoLevel();
-    Quiet() {
-        engine::Log::setEchoLevel(static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
-        engine::Log::setCaptureLimit(4096);
-        engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-    }
-    ~Quiet() { engine::Log::setEchoLevel(old); }
-};
-
-GameManager* loadLevel(engine::Engine& e, int level, int carMode) {
-    e.prefs().setInt("Level", level);
-    e.prefs().setInt("CarMode", carMode);
-    e.prefs().setInt("Vehicle", 1);
-    e.loadSceneNow("InGame");
-    e.frame(kFrame);
-    return GameManager::instance.get();
-}
 
 void BM_AutopilotRide(benchmark::State& state) {
     Quiet quiet;

@@ -9,6 +9,7 @@
 // Depends on the game, the kits and the engine (scene files from the asset folder).
 #include <benchmark/benchmark.h>
 
+#include "bench/ingame_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
@@ -18,20 +19,11 @@
 
 namespace {
 
+using bench::kFrame;
+using bench::loadLevel;
+using bench::Quiet;
+
 using game::GameManager;
-
-constexpr double kFrame = 1.0 / 60;
-
-// Quiet logs: the levels' opening camera logs at error level on every load.
-struct Quiet {
-    engine::LogLevel old = engine::Log::echoLevel();
-    Quiet() {
-        engine::Log::setEchoLevel(static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
-        engine::Log::setCaptureLimit(4096);
-        engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-    }
-    ~Quiet() { engine::Log::setEchoLevel(old); }
-};
 
 // Drives the vehicle up and down the first straight of level 1 (z 15 .. 60), full throttle forwards
 // and full brake (which reverses) backwards, so it keeps moving on the road for the whole run.
@@ -47,15 +39,6 @@ struct ShuttleDriver {
         kits::ScreenControls::release(forwards ? kits::DriveControl::Brake : kits::DriveControl::Gas);
     }
 };
-
-GameManager* loadLevel(engine::Engine& e, int level, int carMode) {
-    e.prefs().setInt("Level", level);
-    e.prefs().setInt("CarMode", carMode);
-    e.prefs().setInt("Vehicle", 1);
-    e.loadSceneNow("InGame");
-    e.frame(kFrame);
-    return GameManager::instance.get();
-}
 
 void BM_InGameLoad(benchmark::State& state) {
     Quiet quiet;

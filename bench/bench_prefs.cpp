@@ -2,33 +2,16 @@
 // 10,000 reads plus its commit (target: at most 20 ms), and a typical frame of a few writes.
 // Depends on engine/prefs and Google Benchmark; works in a temporary folder it removes again.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/temp_dir.h"
 #include "engine/prefs/prefs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zv_bench_prefs_XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using bench::TempDir;
 
 std::vector<std::string> makeKeys(int n) {
     std::vector<std::string> keys;
@@ -41,7 +24,7 @@ std::vector<std::string> makeKeys(int n) {
 void BM_PrefsHeavyFrame(benchmark::State& state) {
     constexpr int kCount = 10000;
     const bool text = state.range(0) == 1;
-    TempDir dir;
+    TempDir dir("zv_bench_prefs");
     engine::Prefs prefs;
     if (dir.path().empty() || !prefs.open(dir.path())) {
         state.SkipWithError("cannot open a store in a temporary folder");
@@ -77,7 +60,7 @@ BENCHMARK(BM_PrefsHeavyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A usual frame: a handful of writes and reads, then the end-of-frame commit.
 void BM_PrefsTypicalFrame(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir("zv_bench_prefs");
     engine::Prefs prefs;
     if (dir.path().empty() || !prefs.open(dir.path())) {
         state.SkipWithError("cannot open a store in a temporary folder");

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/temp_dir.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/platform/log.h"
@@ -30,21 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    explicit TempDir(const char* stem) {
-        std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using bench::TempDir;
 
 // An asset folder like the game's: config/settings.toml from the game, the runner's test scenes
 // and the engine demo scene.

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/temp_dir.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/engine.h"
@@ -36,21 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    explicit TempDir(const char* stem) {
-        std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using bench::TempDir;
 
 engine::RunnerOptions optionsFor(const std::string& dataDir) {
     engine::RunnerOptions o;
