@@ -15,11 +15,11 @@
 #include "app/demo.h"
 #include "app/scenario_runner.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sdl/sdl_audio.h"
 #include "engine/core/camera.h"
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
-#include "engine/render/sdl_audio.h"
 #include "engine/time/time.h"
 
 namespace engine {

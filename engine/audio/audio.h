@@ -1,7 +1,7 @@
 // Audio: sources on scene objects, the class-wide listener volume (the master volume of
 // everything the app plays) and pause, and the backend that makes the sound. Headless the null
-// backend keeps only the state (what plays, for how long); the desktop front end installs a real
-// one with Audio::setBackend. Clip lengths for the null backend come from AudioClips (1 s unless
+// backend keeps only the state (what plays, for how long); the desktop front end installs the SDL
+// one (engine/audio/sdl, its own library) with Audio::setBackend. Clip lengths for the null backend come from AudioClips (1 s unless
 // told otherwise) and run on unscaled time, so a paused game (time scale 0) still ends a click.
 // Depends on engine/core, engine/ui/unit_float.h (volume clamping), engine/time.
 #pragma once

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "engine/platform/log.h"
-#include "engine/render/window.h"
+#include "engine/platform/sdl/sdl_system.h"
 
 namespace engine {
 

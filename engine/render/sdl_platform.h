@@ -1,6 +1,6 @@
 // SDL glue for the front end's input: engine key names for SDL keys, game controllers opened as
 // they come and go (none is fine), and the clipboard. Events themselves are read by the front end.
-// Depends on SDL2 and window.h (SdlSystem).
+// Depends on SDL2 and engine/platform/sdl (SdlSystem).
 #pragma once
 #include <cstdint>
 #include <string>

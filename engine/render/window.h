@@ -65,13 +65,4 @@ private:
     std::string glRenderer_;
 };
 
-// SDL subsystems shared by the window, the sound and the game controllers, started once each and
-// stopped together when the last user is gone.
-class SdlSystem {
-public:
-    // False with SDL's reason when the subsystem cannot start (no display, no audio device).
-    static bool acquire(std::uint32_t subsystemFlags, std::string& error);
-    static void release(std::uint32_t subsystemFlags);
-};
-
 }  // namespace engine

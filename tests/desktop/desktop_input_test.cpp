@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
+#include "engine/platform/sdl/sdl_system.h"
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/audio/audio.h"
-#include "engine/render/sdl_audio.h"
+#include "engine/audio/sdl/sdl_audio.h"
 
 namespace zvtest {
 namespace {

@@ -6,7 +6,7 @@
 // is ready starts when it is.
 // Without an audio device install() fails with the reason; the null backend then stays and the
 // game runs silent. A clip the game names but has no sound for stays silent for its length.
-// Depends on SDL2 (audio), engine/audio/audio.h, sound_synth.h, window.h (SdlSystem).
+// Depends on SDL2 (audio), engine/audio/audio.h, sound_synth.h, engine/platform/sdl (SdlSystem).
 #pragma once
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // sequencer for the music loops (drums, bass, pad and arpeggio over a four-chord progression).
 // Loops are written with wrap-around, so the tail of the last bar sounds into the first and the
 // loop point cannot be heard.
-#include "engine/render/sound_synth.h"
+#include "engine/audio/sdl/sound_synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The SDL sound backend (see sdl_audio.h). Voices live in a table the audio callback reads under
 // SDL's device lock; the main thread holds that lock only to add, change or drop voices.
-#include "engine/render/sdl_audio.h"
+#include "engine/audio/sdl/sdl_audio.h"
 
 #include <SDL.h>
 
@@ -14,10 +14,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "engine/audio/sdl/sound_synth.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/log.h"
-#include "engine/render/sound_synth.h"
-#include "engine/render/window.h"
+#include "engine/platform/sdl/sdl_system.h"
 
 namespace engine {
 
