@@ -1,7 +1,7 @@
 // Component: a piece of behaviour or data on one GameObject, with the engine's lifecycle hooks.
-// The lifecycle is one state per component (created -> awake -> started; enabled state tracked so
-// OnEnable/OnDisable always pair). Per-frame hooks are opt-in: the engine only walks components
-// whose type overrides Update/FixedUpdate/LateUpdate.
+// The lifecycle is kept in a few flags per component (awake, started, destroying, and whether
+// OnEnable ran, so OnEnable/OnDisable always pair). Per-frame hooks are opt-in: the engine only
+// walks components whose type overrides Update/FixedUpdate/LateUpdate.
 #pragma once
 #include <functional>
 #include <string>

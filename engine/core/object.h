@@ -63,10 +63,4 @@ private:
     Handle handle_{};
 };
 
-// Unchecked cast of a Ref to a derived type (the caller knows the type).
-template <class To, class From>
-Ref<To> refCast(const Ref<From>& r) {
-    return Ref<To>(dynamic_cast<To*>(r.get()));
-}
-
 }  // namespace engine

@@ -20,10 +20,4 @@ bool callLive(std::string_view typeName, const std::string& operation, const eng
 // Asks a registered query of the live instance; nothing when it is absent.
 engine::Value askLive(std::string_view typeName, std::string_view query);
 
-// Typed access when the caller knows the type: the slot is tested for liveness first.
-template <class T>
-T* live(const engine::Ref<T>& slot) {
-    return slot.get();
-}
-
 }  // namespace game

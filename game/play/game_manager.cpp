@@ -13,7 +13,6 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/time/time.h"
@@ -53,9 +52,6 @@ constexpr const char* kInGameScene = "InGame";
 float now() { return engine::Time::time(); }
 
 JAllCalls* facade() { return JAllCalls::instance.get(); }
-
-// The editor shortcut of the video offers: the reward is paid at once.
-bool inEditor() { return engine::Application::platform() == "Editor"; }
 
 void setActive(const GameManager::ObjRef& r, bool on) {
     if (GameObject* g = r.get()) g->SetActive(on);
@@ -862,7 +858,6 @@ void GameManager::OnWatchToContinue() {
     OnClick();
     rewardFor = "Time";
     if (JAllCalls* f = facade()) f->GiveRewards();
-    if (inEditor()) OnCallBackVideo();
 }
 
 void GameManager::SaveFor20Sec() {
@@ -911,7 +906,6 @@ void GameManager::DeTweenSaveMeCrash() { panelOut(saveMeCrash); }
 void GameManager::OnSaveMeCrash() {
     rewardFor = "SavePlayer";
     callLive("JVideoAds", "GiveRewards");
-    if (inEditor()) OnCallBackVideo();
 }
 
 void GameManager::OnCancleSaveMeCrash() {
@@ -977,7 +971,6 @@ void GameManager::OnBackFail() { OnHomeFail(); }
 void GameManager::OnWatchToGetCoins() {
     rewardFor = "Coins";
     if (JAllCalls* f = facade()) f->GiveRewards();
-    if (inEditor()) OnCallBackVideo();
 }
 
 void GameManager::OnCallBackVideo() {

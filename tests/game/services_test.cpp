@@ -299,9 +299,15 @@ TEST_F(ServicesTest, RandomAnimatorSwitchesAboutHalfOn) {
     }
     EXPECT_GT(on, 70);
     EXPECT_LT(on, 130);
-    // Without an animation there is nothing to switch.
+    // Without an animation there is nothing to switch, and no number is drawn: a seeded run goes on
+    // as if the prop were not there.
+    engine::Random::seed(5);
+    const int expected = engine::Random::range(0, 1 << 30);
+    engine::Random::seed(5);
     engine::GameObject* bare = e.createObject("Bare");
-    EXPECT_NO_FATAL_FAILURE(bare->addComponent<game::JRandomAnimator>());
+    ASSERT_NE(bare->addComponent<game::JRandomAnimator>(), nullptr);
+    EXPECT_EQ(bare->getComponent<engine::Animation>(), nullptr);
+    EXPECT_EQ(engine::Random::range(0, 1 << 30), expected);
 }
 
 }  // namespace

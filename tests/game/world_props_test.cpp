@@ -436,15 +436,25 @@ TEST_F(Props, MissingControllerIsALogLineNotACrash) {
     auto* finish = e.createObject("Finish")->addComponent<game::OnFinished>();
     auto* body = namedCollider("colBody", "Player");
     std::size_t mark = engine::Log::total();
+    auto logged = [&](const std::string& part) {
+        for (auto& l : engine::Log::since(mark))
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
     finish->OnTriggerEnter(*body);
-    bool logged = false;
-    for (auto& l : engine::Log::since(mark)) logged |= l.find("no level controller") != std::string::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_TRUE(logged("no level controller"));
+    // A pad with no gate to animate still takes the stay and plays its sound.
     auto* button = e.createObject("Pad")->addComponent<game::ButtonController>();
-    button->OnTriggerStay(*body);  // no gate to animate
+    button->OnTriggerStay(*body);
+    EXPECT_TRUE(logged("ButtonController: Pad has no object to animate"));
+    EXPECT_TRUE(button->isStay);
+    ASSERT_TRUE(button->soundObj);
+    EXPECT_EQ(button->soundObj->name, "ButtonIn");
+    // A mover with neither agent nor destination says so and stays put.
     auto* ai = e.createObject("Mover")->addComponent<game::SimpleAI>();
-    ai->MoveNow();  // no agent, no destination
-    SUCCEED();
+    ai->MoveNow();
+    EXPECT_TRUE(logged("SimpleAI: Mover has no navigation agent"));
+    EXPECT_EQ(ai->gameObject()->getComponent<engine::NavMeshAgent>(), nullptr);
 }
 
 // Level data with odd values is reported with the object's path and plays on.
