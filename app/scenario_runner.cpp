@@ -14,6 +14,7 @@
 #include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene_io/scene_io.h"
+#include "engine/time/outside_work.h"
 
 namespace engine {
 
@@ -75,6 +76,8 @@ void ScenarioRunner::runFrames(long frames) {
     const double dt = 1.0 / options_.fps;
     for (long i = 0; i < frames; ++i) {
         if (Application::quitRequested()) return;
+        // Races, except while the game waits on the outside world (see outside_work.h).
+        OutsideWork::paceFrame(engine_->time().unscaledTime + dt);
         engine_->frame(dt);
     }
 }

@@ -1,6 +1,7 @@
 // The headless runner: sets the platform up the way the game program does (settings and overrides,
 // seed, asset folder, engine, stored progress), then plays a checked script command by command on
-// fixed frames of 1/fps seconds, as fast as the machine goes. It starts the game on "Splash", or on
+// fixed frames of 1/fps seconds, as fast as the machine goes except while the game waits on the
+// outside world (engine/time/outside_work.h). It starts the game on "Splash", or on
 // the scene of a leading `scene` line; lines that only prepare the device (set, delete, clock) may
 // come first and run before any scene loads.
 // Prints "FAIL <line>: <expected> / <found>" per failure and "N passed, N failed" last.

@@ -42,6 +42,16 @@ std::string formatSeconds(double seconds) {
     return buf;
 }
 
+// Names under the reserved "invalid" top-level domain never resolve, so they are not even asked
+// for: a lookup of one can still hang for seconds on a resolver that does not know the rule.
+bool isReservedInvalid(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (!host.empty() && host.back() == '.') host.pop_back();
+    constexpr std::string_view tld = ".invalid";
+    return host == "invalid" || (host.size() > tld.size() && host.compare(host.size() - tld.size(), tld.size(), tld) == 0);
+}
+
 // Empty when the URL may be fetched, otherwise the reason it may not.
 std::string checkUrl(const std::string& url) {
     CURLU* parsed = curl_url();
@@ -60,6 +70,11 @@ std::string checkUrl(const std::string& url) {
                            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
             if (s != "http" && s != "https")
                 problem = "scheme \"" + s + "\" refused: only http and https URLs are allowed";
+        }
+        char* host = nullptr;
+        if (problem.empty() && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+            if (isReservedInvalid(host)) problem = std::string("could not resolve host: ") + host;
+            curl_free(host);
         }
     }
     curl_url_cleanup(parsed);
@@ -160,14 +175,14 @@ std::string decodePicture(const std::string& bytes, int maxSide, Picture& out) {
 // ---------------------------------------------------------------------------------------------
 
 void WebRequest::fail(std::string error) {
-    done_ = true;
+    markDone();
     error_ = std::move(error);
     Log::warn(describeUrlRequest(kind_, url_) + " failed: " + error_);
 }
 
 void WebRequest::cancel() {
     if (done_) return;
-    done_ = true;
+    markDone();
     error_ = "cancelled";
     Log::info(describeUrlRequest(kind_, url_) + " cancelled");
 }
@@ -208,7 +223,7 @@ struct WebClient::Impl {
         }
         r.text_ = std::move(t->body);
         if (error.empty())
-            r.done_ = true;
+            r.markDone();
         else
             r.fail(std::move(error));
     }
@@ -224,7 +239,7 @@ WebClient::~WebClient() {
     for (auto& t : impl_->transfers) {
         WebRequest& r = *t->request;
         if (!r.done_) {
-            r.done_ = true;
+            r.markDone();
             r.error_ = "cancelled";
         }
         curl_multi_remove_handle(impl_->multi, t->easy);
@@ -298,6 +313,13 @@ std::shared_ptr<WebRequest> WebClient::start(WebRequest::Kind kind, const std::s
     setUp = setUp && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Dropping a transfer whose name lookup still runs must not wait for the resolver thread
+    // (which can hang for the resolver's whole time-out): it is left to finish on its own.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+#else
+#error "libcurl 7.87 or later is needed (CURLOPT_QUICK_EXIT)"
+#endif
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
@@ -321,6 +343,7 @@ std::shared_ptr<WebRequest> WebClient::start(WebRequest::Kind kind, const std::s
         return request;
     }
     Journal::record(describeUrlRequest(kind, url));
+    request->work_ = OutsideWork::begin();
     impl_->transfers.push_back(std::move(t));
     return request;
 }

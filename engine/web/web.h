@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/routine/routine.h"
+#include "engine/time/outside_work.h"
 
 namespace engine {
 
@@ -44,6 +45,10 @@ private:
     friend class WebClient;
     WebRequest(Kind kind, std::string url) : kind_(kind), url_(std::move(url)) {}
     void fail(std::string error);
+    void markDone() {
+        done_ = true;
+        work_.end();
+    }
 
     Kind kind_;
     std::string url_;
@@ -52,6 +57,7 @@ private:
     std::string text_;
     std::string error_;
     std::shared_ptr<const Picture> picture_;
+    OutsideWork::Ticket work_;  // open from the moment the transfer is set up until done
 };
 
 class WebClient {

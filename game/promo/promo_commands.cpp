@@ -5,16 +5,16 @@
 //       the pictures come from it. DIR is inside the asset folder (default: promo). The server
 //       stops with the run.
 //   promo settle [SECONDS]
-//       runs frames (at least one) until no web request is open, for at most SECONDS of wall time
-//       (default 10). Headless frames run far faster than a network answers, so a script waits
-//       here for the configuration or the pictures it wants to look at; a request still open at
-//       the end is no failure (a stalling server is a case to test).
+//       runs frames (at least one) until no outside work is open, for at most SECONDS of game
+//       time (default 10). A convenience only: frames are paced while a request is open, so a
+//       plain `wait` sees what the server sent in that time; a request still open at the end is
+//       no failure (a stalling server is a case to test).
 // Depends on engine/platform (scenario, settings), engine/scene_io (asset root),
 // promo_server_process.h.
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -22,6 +22,7 @@
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 #include "engine/scene_io/scene_io.h"
+#include "engine/time/outside_work.h"
 #include "engine/web/web.h"
 #include "game/promo/promo_server_process.h"
 
@@ -48,14 +49,13 @@ std::string checkSettle(const Args& a) {
 void runSettle(engine::ScenarioContext& ctx, const Args& a) {
     double seconds = 10;
     if (a.size() == 2) engine::parseScenarioNumber(a[1], seconds);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const long most = std::max(1L, static_cast<long>(std::ceil(seconds * ctx.fps() - 1e-6)));
     long frames = 0;
     do {
         ctx.runFrames(1);
         ++frames;
-        if (ctx.engine().web().active() == 0) return;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    } while (std::chrono::steady_clock::now() < until);
+        if (ctx.engine().web().active() == 0 && engine::OutsideWork::open() == 0) return;
+    } while (frames < most);
     engine::Log::info("promo settle: " + std::to_string(ctx.engine().web().active()) + " web requests still open after " +
                       std::to_string(frames) + " frames");
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
+#include "engine/time/outside_work.h"
 #include "kits/services/main_queue.h"
 
 namespace kits {
@@ -22,14 +24,17 @@ namespace {
 struct Workers {
     std::mutex mutex;
     std::vector<std::thread> threads;
+    // The game waits on the task (its answer), so a headless run paces its frames until it ends.
     void run(std::function<void()> fn) {
+        auto work = std::make_shared<engine::OutsideWork::Ticket>(engine::OutsideWork::begin());
         std::lock_guard lock(mutex);
-        threads.emplace_back([fn = std::move(fn)] {
+        threads.emplace_back([fn = std::move(fn), work] {
             try {
                 fn();
             } catch (...) {
                 engine::Log::error("cloud services: a worker task failed");
             }
+            work->end();
         });
     }
     void joinAll() {

@@ -5,14 +5,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
+#include "engine/time/outside_work.h"
 #include "engine/time/time.h"
 #include "game/ads/ads_data_helper.h"
 #include "game/ads/j_ad_controller.h"
@@ -39,7 +38,7 @@ struct Options {
     bool google = true, video = true, reward = true, chartboost = true;
     std::string os;        // the device's OS description; empty passes the version test
     std::string endpoint;  // the configuration server; empty: none, the built-in text is used
-    double waitSeconds = 10;  // wall time allowed for the configuration to arrive
+    double waitSeconds = 10;  // game time allowed for the configuration to arrive
 };
 
 class AdsWorld : public ::testing::Test {
@@ -71,10 +70,10 @@ public:
         if (o.video) video = e.createObject("Video", nets)->addComponent<game::JVideoAds>();
         if (o.reward) reward = e.createObject("RewardListener", nets)->addComponent<game::JRewardVideoHandler>();
         if (o.chartboost) chartboost = e.createObject("Chartboost", nets)->addComponent<game::JChartboost>();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.waitSeconds);
-        while (!ctrl->adsHelper && std::chrono::steady_clock::now() < deadline) {
+        // Frames are held to the wall clock while the request is open, as the runner holds them.
+        for (int i = 0; !ctrl->adsHelper && i < static_cast<int>(o.waitSeconds * 60); ++i) {
+            engine::OutsideWork::paceFrame(e.time().unscaledTime + 1.0 / 60);
             frames(1);
-            if (!o.endpoint.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ASSERT_TRUE(ctrl->adsHelper) << "the configuration was parsed";
         frames(3);  // the networks' first loads arrive

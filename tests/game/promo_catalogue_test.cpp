@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "engine/scene_io/scene_io.h"
+#include "engine/time/outside_work.h"
 #include "engine/ui/ui.h"
 #include "engine/web/web.h"
 #include "game/ads/ads_data_helper.h"
@@ -110,9 +110,11 @@ struct PromoServerTest : ::testing::Test {
         ASSERT_NE(services, nullptr);
         if (beforeStart) beforeStart();
     }
+    // Headless frames as the runner plays them: racing, but held to the wall clock while a
+    // request is open.
     void frame() {
+        engine::OutsideWork::paceFrame(e->time().unscaledTime + 1.0 / 60);
         e->frame(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     // Runs frames until `done` or `gameSeconds` have passed; whether it was done.
     bool runUntil(const std::function<bool()>& done, double gameSeconds = 15) {
