@@ -192,13 +192,13 @@ GameObject* Engine::instantiate(const TemplateRef& templ, Vec3 position, Quat ro
 
 void Engine::destroy(GameObject* obj, float seconds) {
     if (!obj) return;
-    if (seconds > 0) timedDestroys_.push_back({time_.time + seconds, Ref<Object>(obj), true, obj});
+    if (seconds > 0) timedDestroys_.push_back({time_.time + Time::delaySeconds(seconds), Ref<Object>(obj), true, obj});
     else destroyQueue_.push_back(Ref<Object>(obj));
 }
 
 void Engine::destroy(Component* c, float seconds) {
     if (!c) return;
-    if (seconds > 0) timedDestroys_.push_back({time_.time + seconds, Ref<Object>(c), false, c});
+    if (seconds > 0) timedDestroys_.push_back({time_.time + Time::delaySeconds(seconds), Ref<Object>(c), false, c});
     else destroyQueue_.push_back(Ref<Object>(c));
 }
 
@@ -397,7 +397,7 @@ void Engine::processDestroys() {
     if (!timedDestroys_.empty()) {
         std::vector<TimedDestroy> keep;
         for (auto& t : timedDestroys_) {
-            if (t.due <= time_.time) destroyQueue_.push_back(t.target);
+            if (Time::reached(t.due, time_.time)) destroyQueue_.push_back(t.target);
             else if (t.target) keep.push_back(t);
         }
         timedDestroys_.swap(keep);
@@ -576,7 +576,7 @@ void Engine::endOfFrame() {
 
 void Engine::invoke(Component* target, float seconds, std::string operation, OpArg arg) {
     if (!target) return;
-    double delay = (seconds > 0 && std::isfinite(seconds)) ? seconds : 0;
+    double delay = (seconds > 0 && std::isfinite(seconds)) ? Time::delaySeconds(seconds) : 0;
     invokes_.push_back({time_.time + delay, time_.frameCount, invokeSeq_++, Ref<Component>(target), target,
                         std::move(operation), std::move(arg), nullptr});
     std::push_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
@@ -584,7 +584,7 @@ void Engine::invoke(Component* target, float seconds, std::string operation, OpA
 
 void Engine::invoke(Component* target, float seconds, std::function<void()> fn) {
     if (!target) return;
-    double delay = (seconds > 0 && std::isfinite(seconds)) ? seconds : 0;
+    double delay = (seconds > 0 && std::isfinite(seconds)) ? Time::delaySeconds(seconds) : 0;
     invokes_.push_back({time_.time + delay, time_.frameCount, invokeSeq_++, Ref<Component>(target), target, {}, {},
                         std::move(fn)});
     std::push_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
@@ -612,7 +612,7 @@ bool Engine::isInvoking(const Component* target, const std::string& operation) c
 void Engine::runInvokes() {
     std::vector<Invoke> later;
     dueNow_.clear();
-    while (!invokes_.empty() && invokes_.front().due <= time_.time) {
+    while (!invokes_.empty() && Time::reached(invokes_.front().due, time_.time)) {
         std::pop_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
         Invoke inv = std::move(invokes_.back());
         invokes_.pop_back();

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/log.h"
+#include "engine/time/time.h"
 
 namespace engine {
 
@@ -47,10 +48,10 @@ bool RoutineHandle::running() const {
 }
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<>) const {
-    if (auto* s = RoutineScheduler::current()) s->waitSeconds(seconds, false);
+    if (auto* s = RoutineScheduler::current()) s->waitSeconds(Time::delaySeconds(seconds), false);
 }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<>) const {
-    if (auto* s = RoutineScheduler::current()) s->waitSeconds(seconds, true);
+    if (auto* s = RoutineScheduler::current()) s->waitSeconds(Time::delaySeconds(seconds), true);
 }
 void NextFrame::await_suspend(std::coroutine_handle<>) const {
     if (auto* s = RoutineScheduler::current()) s->waitFrame();
@@ -279,7 +280,7 @@ void RoutineScheduler::update() {
     };
     auto drainTimers = [&](std::vector<Timer>& heap, double now, Wait kind) {
         std::vector<Timer> sameFrame;
-        while (!heap.empty() && heap.front().due <= now) {
+        while (!heap.empty() && Time::reached(heap.front().due, now)) {
             std::pop_heap(heap.begin(), heap.end(), TimerLater{});
             Timer t = heap.back();
             heap.pop_back();

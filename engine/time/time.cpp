@@ -1,6 +1,7 @@
 // Time scale guard and the device clock's text form.
 #include "engine/time/time.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,16 @@ void Time::setTimeScale(float scale) {
         return;
     }
     s().timeScale = scale;
+}
+
+double Time::delaySeconds(float seconds) {
+    if (!std::isfinite(seconds)) return seconds;
+    // The shortest text that reads back as this float is the value that was written.
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
+    double d = seconds;
+    if (ec == std::errc()) std::from_chars(buf, end, d);
+    return d;
 }
 
 std::int64_t DeviceClock::now() {

@@ -35,6 +35,14 @@ public:
     static float fixedTime() { return static_cast<float>(s().fixedTime); }
     static std::int64_t frameCount() { return s().frameCount; }
 
+    // Delays and due times. A float delay widened to double keeps the float's rounding (0.1f is
+    // 0.10000000149 s), and game time summed from frame steps runs a hair short (six steps of
+    // 1/60 s make 0.09999999999999999 s): either one lands a due time a frame late. So a delay
+    // counts as the decimal the float stands for, and a due time is reached within a microsecond.
+    static double delaySeconds(float seconds);
+    static bool reached(double due, double now) { return due <= now + kDueSlack; }
+    static constexpr double kDueSlack = 1e-6;
+
     static void bind(TimeState* state) { state_ = state; }
     static TimeState& s() { return state_ ? *state_ : fallback_; }
 

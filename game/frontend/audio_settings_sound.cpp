@@ -39,7 +39,8 @@ void SoundOnOff::CheckSound() {
 void SoundOnOff::SwitchSound() {
     const std::string sound = prefText("Sound");
     if (sound != "On") {
-        if (!sound.empty()) say("Sound On");
+        // The label follows the switch also when nothing was stored yet.
+        say("Sound On");
         setPrefText("Sound", "On");
         engine::AudioListener::setVolume(1);
     } else {

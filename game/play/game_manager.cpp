@@ -1221,6 +1221,11 @@ void GameManager::OnNotPark(const std::string& currentCol) {
 
 void GameManager::StopParking() {
     isStay = false;
+    OnLeavePark();
+}
+
+// The lever left park: the count stops, while the vehicle still stands in the bay.
+void GameManager::OnLeavePark() {
     stopRoutine(parkingRoutine);
     if (engine::Image* im = parkingImage.get()) {
         im->gameObject()->SetActive(false);
@@ -1230,6 +1235,9 @@ void GameManager::StopParking() {
 
 void GameManager::OnParkGear() {
     if (!isStay) return;
+    // One count at a time: reverse to park passes drive and asks twice, and a count left running
+    // would complete the level after the bay was left.
+    stopRoutine(parkingRoutine);
     parkingRoutine = startRoutine(CheckForParking(), "CheckForParking");
     if (engine::Image* im = parkingImage.get()) {
         im->gameObject()->SetActive(true);
@@ -1511,6 +1519,7 @@ ZV_TYPE(GameManager, engine::Behaviour) {
     t.op("OnNotPark", &GameManager::OnNotPark);
     t.op("OnParkGear", &GameManager::OnParkGear);
     t.op("StopParking", &GameManager::StopParking);
+    t.op("OnLeavePark", &GameManager::OnLeavePark);
     t.rawOp("CheckForParking", engine::ArgKind::None, false,
             [](GameManager* g, const engine::OpArg&) { startNamed(g, &GameManager::CheckForParking, "CheckForParking"); });
     // Level props.

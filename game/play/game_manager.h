@@ -248,6 +248,7 @@ public:
     void OnNotPark(const std::string& currentCol);
     void OnParkGear();
     void StopParking();
+    void OnLeavePark();
     engine::Routine CheckForParking();
 
     // ---- level props ----

@@ -38,6 +38,9 @@ void GearManager::moveKnob(const engine::Ref<engine::GameObject>& stop, const ch
 
 void GearManager::parkGear() { PlayLinks::callOn(GameM.get(), "GearManager", "OnParkGear"); }
 
+// Out of park the vehicle may roll: a parking count stops.
+void GearManager::leavePark() { PlayLinks::callOn(GameM.get(), "GearManager", "OnLeavePark"); }
+
 void GearManager::OnParkPadal() {
     OnClick();
     if (currentPoint == "D") {
@@ -57,6 +60,7 @@ void GearManager::OnReverse() {
     } else if (currentPoint == "P") {
         moveKnob(pointD, "OnReverse");
         currentPoint = "D";
+        leavePark();
     }
 }
 
@@ -68,6 +72,7 @@ void GearManager::OnDrive() {
         moveKnob(pointD);
         currentPoint = "D";
         gearisIn = 1;
+        leavePark();
     }
 }
 

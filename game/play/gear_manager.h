@@ -1,6 +1,7 @@
 // GearManager: the gear lever (P, R, D). The knob moves between its stops with short bounce tweens;
 // every move to or from reverse passes the point between reverse and drive, finishing in a
-// completion operation. Shifting to park asks the level controller for the parking check.
+// completion operation. Shifting to park asks the level controller for the parking check;
+// shifting out of park stops it.
 // `gearisIn` (1 drive, 0 park, -1 reverse) is class-wide so the engine sound can read it.
 // Depends on engine/tween, game/progress/game_data.h, play_links.h.
 #pragma once
@@ -34,6 +35,7 @@ public:
 private:
     void moveKnob(const engine::Ref<engine::GameObject>& stop, const char* completion = nullptr);
     void parkGear();
+    void leavePark();
 };
 
 }  // namespace game

@@ -206,6 +206,8 @@ void PopUpManager::OnShare() { callLive("JAllCalls", "Share"); }
 void PopUpManager::OnStore() {
     engine::Log::debug("PopUp Store");
     callLive("Menu", "OnShop");
+    // The bike menu's shop is its store page.
+    callLive("MenuZevrando", "StoreClick");
     callLive("GameManager", "TryEnableLv");
     OnClosePopUP();
 }

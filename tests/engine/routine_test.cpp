@@ -204,6 +204,38 @@ TEST_F(Routine, EveryWaitLastsAtLeastOneFrameAndGameSecondsAreGameTime) {
     }
 }
 
+// At 60 frames a second a delay lands on the frame it names: 0.1 s is six frames, whatever the
+// float that carries it rounds to and however the frame steps sum up. Routine waits, delayed
+// calls and timed destroys alike, started a few frames into the run.
+TEST_F(Routine, DelaysLandOnTheFrameTheyNameAtSixtyFramesASecond) {
+    const std::pair<float, int> cases[] = {{0.1f, 6},  {0.2f, 12},   {0.35f, 21},     {0.45f, 27},
+                                           {1.0f, 60}, {2.45f, 147}, {100.1f, 6006}, {1.0f / 60, 1}};
+    for (auto [seconds, frames] : cases) {
+        SCOPED_TRACE(seconds);
+        gLog.clear();
+        Engine e;
+        RoutineProbe* p = probe(e, "A");
+        GameObject* doomed = e.createObject("Doomed");
+        Ref<GameObject> doomedRef(doomed);
+        for (int i = 0; i < 7; ++i) e.frame(1.0 / 60);
+        const std::int64_t start = Time::frameCount();
+        p->startRoutine(around("R", WaitForSeconds{seconds}), "R");
+        int invokedAt = -1;
+        p->invoke(seconds, [&] { invokedAt = static_cast<int>(Time::frameCount() - start); });
+        engine::Destroy(doomed, seconds);
+        int resumedAt = -1, destroyedAt = -1;
+        for (int f = 1; f <= frames + 2; ++f) {
+            e.frame(1.0 / 60);
+            for (const auto& l : gLog)
+                if (resumedAt < 0 && l.rfind("R.end@", 0) == 0) resumedAt = std::stoi(l.substr(6)) - static_cast<int>(start);
+            if (destroyedAt < 0 && !doomedRef) destroyedAt = f;
+        }
+        EXPECT_EQ(resumedAt, frames) << "routine wait";
+        EXPECT_EQ(invokedAt, frames) << "delayed call";
+        EXPECT_EQ(destroyedAt, frames) << "timed destroy";
+    }
+}
+
 TEST_F(Routine, TimeScaleZeroHoldsGameSecondsButNotRealtimeSeconds) {
     Engine e;
     RoutineProbe* p = probe(e, "A");

@@ -363,7 +363,8 @@ TEST_F(InGameScene, PlacementsAndBannersGoThroughTheFacade) {
     EXPECT_EQ(gm->currentPage, "LevelFailed");
 }
 
-// Parking: a count runs 4 s from the shift to park; leaving a volume stops the latest count only.
+// Parking: a count runs 4 s from the shift to park; there is only ever one, and leaving the bay
+// or the lever leaving park stops it.
 TEST_F(InGameScene, ParkingCountsFromTheShiftToPark) {
     GameManager* gm = load();
     ASSERT_NE(gm, nullptr);
@@ -377,15 +378,31 @@ TEST_F(InGameScene, ParkingCountsFromTheShiftToPark) {
     EXPECT_TRUE(gm->isStay);
     gm->OnParkGear();
     run(0.15);
-    gm->OnParkGear();  // reverse to park passes drive: a second count
+    gm->OnParkGear();  // reverse to park passes drive: asked twice, one count from the second
     EXPECT_TRUE(gm->parkingImage->gameObject()->activeSelf());
     run(1.0);
-    EXPECT_FLOAT_EQ(gm->parkingImage->fillAmount, 0.35f) << "the first count's first second";
+    EXPECT_FLOAT_EQ(gm->parkingImage->fillAmount, 0.35f);
     gm->OnNotPark("Middle");
     EXPECT_FALSE(gm->isStay);
     EXPECT_FALSE(gm->parkingImage->gameObject()->activeSelf());
+    run(4.0);
+    EXPECT_FALSE(gm->isPageThere) << "no count is left behind to complete the level outside the bay";
+
+    // Back in the bay: out of park stops the count, the bay still counts as stood in.
+    gm->OnPark("Middle");
+    gm->OnParkGear();
+    run(2.5);
+    gm->OnLeavePark();
+    EXPECT_TRUE(gm->isStay);
+    EXPECT_FALSE(gm->parkingImage->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(gm->parkingImage->fillAmount, 0);
     run(3.0);
-    EXPECT_TRUE(gm->isPageThere) << "the earlier count still completes the level";
+    EXPECT_FALSE(gm->isPageThere);
+    gm->OnParkGear();
+    run(3.9);
+    EXPECT_FALSE(gm->isPageThere);
+    run(0.2);
+    EXPECT_TRUE(gm->isPageThere) << "a full count from the last shift completes the level";
     EXPECT_TRUE(gm->LevelCompletedPanel->activeSelf());
 }
 

@@ -170,6 +170,15 @@ TEST_F(ScreensTest, OddStoredSwitchTextsCountAsOffAndAreLogged) {
     EXPECT_TRUE(logged(mark, "\"Sound\" holds \"on\""));
     sound->SwitchSound();
     EXPECT_EQ(prefs().getString("Sound"), "On") << "switching repairs the stored text";
+    EXPECT_EQ(label->text, "Sound On");
+    // Nothing stored (the switch woke before, the value went): off, and switching on says so.
+    prefs().deleteKey("Sound");
+    sound->CheckSound();
+    EXPECT_EQ(label->text, "Sound Off");
+    sound->SwitchSound();
+    EXPECT_EQ(prefs().getString("Sound"), "On");
+    EXPECT_EQ(label->text, "Sound On");
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1);
 }
 
 TEST_F(ScreensTest, SliderSetsTheVolumeOfItsSource) {

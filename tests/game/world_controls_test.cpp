@@ -30,9 +30,11 @@ public:
     engine::Ref<kits::BikeCamera> bikeCam;
     std::vector<int> layouts;
     int parkGear = 0;
+    int leftPark = 0;
     void Awake() override { instance = this; }
     void CheckControl(int i) { layouts.push_back(i); }
     void OnParkGear() { ++parkGear; }
+    void OnLeavePark() { ++leftPark; }
 };
 
 ZV_TYPE(ControlsProbe, engine::Behaviour) {
@@ -40,6 +42,7 @@ ZV_TYPE(ControlsProbe, engine::Behaviour) {
     t.field("bikeCam", &ControlsProbe::bikeCam);
     t.op("CheckControl", &ControlsProbe::CheckControl);
     t.op("OnParkGear", &ControlsProbe::OnParkGear);
+    t.op("OnLeavePark", &ControlsProbe::OnLeavePark);
 }
 
 }  // namespace worldcontrols
@@ -347,16 +350,17 @@ TEST_F(Controls, GearLeverTable) {
         int gear;
         int parkChecks;
         int clicks;
+        int leftPark;  // the parking count told to stop: the lever left park
     } rows[] = {
-        {"D", "D", 1, 0, 1},   // the stop it rests at: a click only
-        {"P", "P", 0, 1, 1},
-        {"PP", "P", 0, 1, 2},
-        {"PD", "D", 1, 1, 2},
-        {"R", "R", -1, 0, 1},
-        {"RR", "R", -1, 0, 2},
-        {"RD", "D", 1, 0, 2},
-        {"RP", "P", 0, 2, 3},  // R to P passes D: a second click, and the parking check twice
-        {"PR", "R", -1, 1, 3}, // P to R passes D with a second click
+        {"D", "D", 1, 0, 1, 0},   // the stop it rests at: a click only
+        {"P", "P", 0, 1, 1, 0},
+        {"PP", "P", 0, 1, 2, 0},
+        {"PD", "D", 1, 1, 2, 1},
+        {"R", "R", -1, 0, 1, 0},
+        {"RR", "R", -1, 0, 2, 0},
+        {"RD", "D", 1, 0, 2, 0},
+        {"RP", "P", 0, 2, 3, 0},  // R to P passes D: a second click, and the parking check twice
+        {"PR", "R", -1, 1, 3, 1}, // P to R passes D with a second click
     };
     withController();
     for (const Row& r : rows) {
@@ -367,6 +371,7 @@ TEST_F(Controls, GearLeverTable) {
         EXPECT_EQ(GearManager::gearisIn, 1);
         EXPECT_EQ(gear->currentPoint, "D");
         probe->parkGear = 0;
+        probe->leftPark = 0;
         int clicksBefore = 0;
         for (auto& g : e.roots()) clicksBefore += g->name == "ButtonClick";
         for (const char* c = r.presses; *c; ++c) {
@@ -378,6 +383,7 @@ TEST_F(Controls, GearLeverTable) {
         EXPECT_EQ(gear->currentPoint, r.point);
         EXPECT_EQ(GearManager::gearisIn, r.gear);
         EXPECT_EQ(probe->parkGear, r.parkChecks);
+        EXPECT_EQ(probe->leftPark, r.leftPark);
         int clicks = -clicksBefore;
         for (auto& g : e.roots()) clicks += g->name == "ButtonClick" && !g->isDestroying();
         EXPECT_EQ(clicks, r.clicks);
