@@ -63,7 +63,27 @@ void GameData::touch() {
     startTime = engine::Time::time();
 }
 
-bool GameData::flag(std::string_view key) { return prefText(key) == "true"; }
+namespace {
+// Every operation of the progress store is a use of it: the first one marks the start time.
+int useInt(std::string_view key, int def = 0) {
+    GameData::touch();
+    return prefInt(key, def);
+}
+std::string useText(std::string_view key) {
+    GameData::touch();
+    return prefText(key);
+}
+void useSetInt(std::string_view key, int value) {
+    GameData::touch();
+    setPrefInt(key, value);
+}
+void useSetText(std::string_view key, std::string_view value) {
+    GameData::touch();
+    setPrefText(key, value);
+}
+}  // namespace
+
+bool GameData::flag(std::string_view key) { return useText(key) == "true"; }
 
 std::string GameData::levelUnlockKey(int levelNo, int mode) {
     return "IsLevelUnlock" + std::to_string(levelNo) + "OfMode" + std::to_string(mode);
@@ -81,32 +101,32 @@ std::string GameData::watchKey(int ofIndex, std::string_view typeOfReward) {
     return "WatchNTypeOf" + std::to_string(ofIndex) + std::string(typeOfReward);
 }
 
-int GameData::GetCoins() { return prefInt("Coins"); }
+int GameData::GetCoins() { return useInt("Coins"); }
 void GameData::SetCoins(int coins) {
     const int before = GetCoins();
-    setPrefInt("Coins", coins);
+    useSetInt("Coins", coins);
     if (coinsObserver && before != coins) coinsObserver(before, coins);
 }
 int GameData::GetLevel() {
-    int v = prefInt("Level");
+    int v = useInt("Level");
     return v == 0 ? 1 : v;
 }
-void GameData::SetLevel(int no) { setPrefInt("Level", no); }
+void GameData::SetLevel(int no) { useSetInt("Level", no); }
 int GameData::GetVehicleNo() {
-    int v = prefInt("Vehicle");
+    int v = useInt("Vehicle");
     return v == 0 ? 1 : v;
 }
-void GameData::SetVehicleNo(int no) { setPrefInt("Vehicle", no); }
-int GameData::GetCarMode() { return prefInt("CarMode", 3); }
-void GameData::SetCarMode(int mode) { setPrefInt("CarMode", mode); }
-int GameData::GetControl() { return prefInt("Controls"); }
-void GameData::SetControl(int i) { setPrefInt("Controls", i); }
-int GameData::GetTotalScore() { return prefInt("TotalScore"); }
-void GameData::SetTotalScore(int totalScore) { setPrefInt("TotalScore", totalScore); }
-std::string GameData::GetComeFrom() { return prefText("ComeFrom"); }
-void GameData::SetComeFrom(const std::string& val) { setPrefText("ComeFrom", val); }
+void GameData::SetVehicleNo(int no) { useSetInt("Vehicle", no); }
+int GameData::GetCarMode() { return useInt("CarMode", 3); }
+void GameData::SetCarMode(int mode) { useSetInt("CarMode", mode); }
+int GameData::GetControl() { return useInt("Controls"); }
+void GameData::SetControl(int i) { useSetInt("Controls", i); }
+int GameData::GetTotalScore() { return useInt("TotalScore"); }
+void GameData::SetTotalScore(int totalScore) { useSetInt("TotalScore", totalScore); }
+std::string GameData::GetComeFrom() { return useText("ComeFrom"); }
+void GameData::SetComeFrom(const std::string& val) { useSetText("ComeFrom", val); }
 bool GameData::canSavePlayer() { return flag("CanSavedPlayer"); }
-void GameData::SetCanSavePlayerTo(const std::string& val) { setPrefText("CanSavedPlayer", val); }
+void GameData::SetCanSavePlayerTo(const std::string& val) { useSetText("CanSavedPlayer", val); }
 
 void GameData::SetSavePointData(const engine::GameObject* obj) {
     touch();
@@ -116,26 +136,28 @@ void GameData::SetSavePointData(const engine::GameObject* obj) {
 }
 
 bool GameData::IsLevelUnlock(int levelNo, int mode) {
+    touch();
     if (levelNo <= 1) return true;
     return flag(levelUnlockKey(levelNo, mode));
 }
-void GameData::UnlockLevel(int levelNo, int mode) { setPrefText(levelUnlockKey(levelNo, mode), "true"); }
+void GameData::UnlockLevel(int levelNo, int mode) { useSetText(levelUnlockKey(levelNo, mode), "true"); }
 bool GameData::IsVehicleUnlock(int vehicleNo, int mode) {
+    touch();
     if (vehicleNo <= 1) return true;
     return flag(vehicleUnlockKey(vehicleNo, mode));
 }
-void GameData::UnLockVehicle(int vehicleNo, int mode) { setPrefText(vehicleUnlockKey(vehicleNo, mode), "true"); }
-int GameData::GetCurrentLevelStar(int levelNo, int mode) { return prefInt(levelStarKey(levelNo, mode)); }
+void GameData::UnLockVehicle(int vehicleNo, int mode) { useSetText(vehicleUnlockKey(vehicleNo, mode), "true"); }
+int GameData::GetCurrentLevelStar(int levelNo, int mode) { return useInt(levelStarKey(levelNo, mode)); }
 void GameData::SetCurrentLevelStar(int levelNo, int noOfStar, int mode) {
-    setPrefInt(levelStarKey(levelNo, mode), noOfStar);
+    useSetInt(levelStarKey(levelNo, mode), noOfStar);
 }
-int GameData::GetLevelBest(int level, int mode) { return prefInt(levelBestKey(level, mode)); }
-void GameData::SetLevelBest(int levelBest, int level, int mode) { setPrefInt(levelBestKey(level, mode), levelBest); }
+int GameData::GetLevelBest(int level, int mode) { return useInt(levelBestKey(level, mode)); }
+void GameData::SetLevelBest(int levelBest, int level, int mode) { useSetInt(levelBestKey(level, mode), levelBest); }
 int GameData::AlreadyWatchVideo(int ofIndex, const std::string& typeOfReward) {
-    return prefInt(watchKey(ofIndex, typeOfReward));
+    return useInt(watchKey(ofIndex, typeOfReward));
 }
 void GameData::SetAlreadyWatchVideo(int ofIndex, int count, const std::string& typeOfReward) {
-    setPrefInt(watchKey(ofIndex, typeOfReward), count);
+    useSetInt(watchKey(ofIndex, typeOfReward), count);
 }
 
 namespace {
@@ -183,5 +205,8 @@ ZV_TYPE(GameData, engine::Behaviour) {
         withInts(a, 3, "SetLevelBest", [](const std::vector<int>& v) { GameData::SetLevelBest(v[0], v[1], v[2]); });
     });
 }
+
+// A new engine is a new run of the game: its first use of the progress marks the start time again.
+ZV_ENGINE_MODULE(game_data) { gTouched = false; }
 
 }  // namespace game

@@ -20,6 +20,8 @@ constexpr Offset kOffsets[] = {{"Bonus1NextTime", 0}, {"Bonus2NextTime", 24}, {"
 }  // namespace
 
 void PrefSetUpManager::Awake() {
+    // The splash reads the progress first: the progress store's time mark starts here.
+    GameData::touch();
     if (prefInt("FirstTime") > 0) return;
     setPrefInt("FirstTime", 1);
     setPrefInt("Level", 1);

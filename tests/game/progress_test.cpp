@@ -37,6 +37,21 @@ TEST_F(ProgressTest, UnlockTestsNeverReadTheStoreForOneOrLess) {
     EXPECT_EQ(prefs().getString("IsVehicleUnlock2OfMode3"), "true");
 }
 
+// The time mark of the minutes reward is the game clock at the first use of the progress in this
+// run of the game (each engine is a run; earlier tests of this program used it already).
+TEST_F(ProgressTest, StartTimeIsTheClockAtTheFirstUseInTheRun) {
+    for (int i = 0; i < 12; ++i) e.frame(0.25);
+    GameData::startTime = -1;
+    prefs().setInt("Coins", 5);  // the store itself is not the progress class
+    for (int i = 0; i < 4; ++i) e.frame(0.25);
+    EXPECT_EQ(GameData::GetComeFrom(), "");
+    EXPECT_FLOAT_EQ(GameData::startTime, 4.0f);
+    for (int i = 0; i < 8; ++i) e.frame(0.25);
+    EXPECT_EQ(GameData::GetCoins(), 5);
+    EXPECT_TRUE(GameData::IsLevelUnlock(1, 1));
+    EXPECT_FLOAT_EQ(GameData::startTime, 4.0f) << "only the first use marks it";
+}
+
 TEST_F(ProgressTest, CompositeKeysAreWrittenWithoutSeparators) {
     struct Case {
         std::string key, expected;
