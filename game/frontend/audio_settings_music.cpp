@@ -29,6 +29,13 @@ void MusicOnOff::CheckMusic() {
         engine::Log::warn("MusicOnOff: \"Music\" holds \"" + music + "\"; only \"On\" means on, so the music is off");
     show(music == "On" ? onTexture : OffTexture);
     callLive("Menu", "CheckBgMusic");
+    callLive("MenuZevrando", "CheckBgMusic");
+}
+
+void MusicOnOff::applyTo(engine::AudioSource* music) {
+    if (!music) return;
+    music->loop = true;
+    music->setEnabled(prefText("Music") == "On");
 }
 
 void MusicOnOff::SwitchMusic() {

@@ -12,6 +12,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "game/common/instances.h"
+#include "game/frontend/audio_settings_music.h"
 #include "game/frontend/page_tween.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
@@ -158,12 +159,7 @@ void Menu::UpdateCurrency() { setText(coinsTxt, std::to_string(GameData::GetCoin
 
 void Menu::OnCallBackWhatsAppGroupShare() { UpdateCurrency(); }
 
-void Menu::CheckBgMusic() {
-    engine::AudioSource* src = bgSource.get();
-    if (!src) return;
-    src->loop = true;
-    src->setEnabled(prefText("Music") == "On");
-}
+void Menu::CheckBgMusic() { MusicOnOff::applyTo(bgSource.get()); }
 
 void Menu::OnClick() {
     if (prefText("Sound") != "On") return;

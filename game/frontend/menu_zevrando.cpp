@@ -5,6 +5,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "engine/scene_io/scene_io.h"
+#include "game/frontend/audio_settings_music.h"
 #include "game/progress/game_data.h"
 #include "game/rewards/pop_up_manager.h"
 #include "game/services/j_all_calls.h"
@@ -70,8 +71,10 @@ void MenuZevrando::Start() {
     UpdateCurency();
     DisableAllBikes();
     if (JAllCalls* f = facade()) f->HideBanner();
-    if (engine::AudioSource* music = menuBg.get()) music->setEnabled(true);
+    CheckBgMusic();
 }
+
+void MenuZevrando::CheckBgMusic() { MusicOnOff::applyTo(menuBg.get()); }
 
 // ---- small operations ----
 
@@ -349,6 +352,7 @@ ZV_TYPE(MenuZevrando, engine::Behaviour) {
     t.op("PlayAtMenu", &MenuZevrando::PlayAtMenu);
     t.op("SettingAtMenu", &MenuZevrando::SettingAtMenu);
     t.op("StoreClick", &MenuZevrando::StoreClick);
+    t.op("CheckBgMusic", &MenuZevrando::CheckBgMusic);
     t.op("LevelClick", &MenuZevrando::LevelClick);
     t.op("NextClick", &MenuZevrando::NextClick);
     t.op("PreviousClick", &MenuZevrando::PreviousClick);

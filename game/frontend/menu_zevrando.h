@@ -67,6 +67,8 @@ public:
     void OnCallBackSignWithGoogle() {}
 
     void UpdateCurency();
+    // The menu music follows "Music" (the music switch calls this too).
+    void CheckBgMusic();
     void CheckLevelSelection();
     void CheckBikeSelection();
     void DisableAllBikes();
