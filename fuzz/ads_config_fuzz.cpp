@@ -1,7 +1,8 @@
 // libFuzzer target of the ad configuration parser: any bytes the server may answer go through the
 // parse the game runs (AdsConfig::Initialize) and through the screening of server answers, and
 // the parse must hold its own rules whatever the input: the raw text kept, one more-games record
-// per "!"-separated piece, the same result when parsed twice, and every screened-in text complete.
+// per "!"-separated piece, the same result when parsed twice, and every screened-in text plain text
+// within the cap and no markup page.
 // Built with clang and -fsanitize=fuzzer,address,undefined; needs only the standard library.
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(sameGame(again.exitGame, c.exitGame) && sameGame(again.bigAdGame, c.bigAdGame));
     check(again.moreGameList.size() == c.moreGameList.size());
 
-    // What the screening lets through has all sixteen items.
+    // What the screening lets through is text within the cap, and no markup page.
     if (game::AdsConfig::checkServerText(text).empty()) {
-        std::size_t items = 1;
-        for (char ch : text) items += ch == '#';
-        check(items >= static_cast<std::size_t>(game::AdsConfig::kItemCount));
-        check(text.size() <= game::AdsConfig::kMaxServerText);
+        check(!text.empty() && text.size() <= game::AdsConfig::kMaxServerText);
+        for (unsigned char ch : text) check(ch >= 0x20 ? ch != 0x7f : (ch == '\t' || ch == '\n' || ch == '\r'));
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        check(first == std::string_view::npos || text[first] != '<');
     }
     return 0;
 }

@@ -50,19 +50,12 @@ std::string AdsConfig::checkServerText(std::string_view text) {
     if (text.size() > kMaxServerText)
         return "the answer has " + std::to_string(text.size()) + " bytes, more than " + std::to_string(kMaxServerText);
     for (unsigned char c : text)
-        if (isControlByte(c)) return "the answer is not text (control byte " + std::to_string(c) + ")";
-    std::size_t items = 0;
-    std::string why;
-    forEachPart(text, '#', [&](std::size_t i, std::string_view item) {
-        if (i >= static_cast<std::size_t>(kItemCount)) return false;
-        ++items;
-        if (item.find(':') != std::string_view::npos) return true;
-        why = "item " + std::to_string(i) + " is not of the form label:value";
-        return false;
-    });
-    if (!why.empty()) return why;
-    if (items < static_cast<std::size_t>(kItemCount))
-        return "the answer has " + std::to_string(items) + " of the " + std::to_string(kItemCount) + " items";
+        if (isControlByte(c)) return "the answer is binary, not text (control byte " + std::to_string(c) + ")";
+    // An error or login page of a proxy; a configuration opens with its first label.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '<') return "the answer is an HTML page, not text";
+    // Anything else is read by the grammar: items without a label are their own value, missing
+    // items at the end leave their values as they were.
     return {};
 }
 

@@ -81,8 +81,8 @@ public:
 
     // The largest server answer taken as a configuration; a real one is a few kilobytes.
     static constexpr std::size_t kMaxServerText = 256 * 1024;
-    // Empty when a server answer can be a configuration text (not too long, text only, all 16
-    // items of the form label:value); otherwise why it cannot be.
+    // Empty when a server answer can be a configuration text; otherwise why it is none at all
+    // (empty, longer than the cap, binary or an HTML page).
     static std::string checkServerText(std::string_view text);
 
 protected:

@@ -269,7 +269,9 @@ TEST(AdsConfigComponent, ParsesThroughItsOperationAndLogs) {
     EXPECT_EQ(timing, static_cast<void*>(&h->adsTiming));
 }
 
-TEST(AdsServerAnswer, OnlyACompleteLabelledTextIsTaken) {
+// A server answer is refused only when it is no configuration at all; everything else is read by
+// the grammar (items without a label are their own value, missing trailing items change nothing).
+TEST(AdsServerAnswer, OnlyWhatIsNoConfigurationAtAllIsRefused) {
     const std::string good = with({});
     struct {
         const char* name;
@@ -279,13 +281,17 @@ TEST(AdsServerAnswer, OnlyACompleteLabelledTextIsTaken) {
         {"complete", good, true},
         {"with a line end", good + "\n", true},
         {"with items past 16", with({}, 18), true},
+        {"fifteen items", with({}, 15), true},
+        {"truncated", good.substr(0, good.size() / 2), true},
+        {"ten items", with({}, 10), true},
+        {"bare flags", with({{11, "no"}, {12, "Yes"}, {13, "no"}}), true},
+        {"an item without a label", with({{7, "feature"}}), true},
+        {"separators only", std::string(5000, '#'), true},
         {"empty", "", false},
-        {"truncated", good.substr(0, good.size() / 2), false},
-        {"ten items", with({}, 10), false},
-        {"separators only", std::string(5000, '#'), false},
-        {"an item without a label", with({{7, "feature"}}), false},
         {"binary", std::string("sno:1#\0\x01", 8) + good, false},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n", 8), false},
         {"an error page", "<html><body>502 Bad Gateway</body></html>", false},
+        {"an error page after blank lines", "\r\n  <!DOCTYPE html><html></html>", false},
         {"huge", good + std::string(game::AdsConfig::kMaxServerText, 'x'), false},
     };
     for (auto& c : cases) {

@@ -1,6 +1,7 @@
 // The configuration fetch against a real HTTP server on 127.0.0.1: the request the game sends, a
-// good answer parsed, and every bad one (error status, stall, 50 MB, empty, truncated, binary,
-// separators only) leaving the game on its built-in text with a log line, frames running on.
+// good answer parsed, a short one with bare flags parsed by the grammar, and every answer that is
+// no configuration (error status, stall, 50 MB, empty, binary, an HTML page) leaving the game on
+// its built-in text with a log line, frames running on.
 #include <algorithm>
 #include <cctype>
 #include <ostream>
@@ -103,16 +104,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAnswer{"50 MB", HttpReply{200, kGood, 50u * 1024 * 1024}, "Ad configuration not downloaded"},
                       BadAnswer{"huge text", HttpReply{200, kGood, 1024 * 1024}, "Ad configuration refused: the answer has"},
                       BadAnswer{"empty", HttpReply{200, ""}, "Ad configuration refused: the answer is empty"},
-                      BadAnswer{"truncated", HttpReply{200, kGood.substr(0, 200)}, "Ad configuration refused: the answer has"},
                       BadAnswer{"binary", HttpReply{200, std::string("\x89PNG\r\n\x1a\n\0\0", 10) + kGood},
-                                "Ad configuration refused: the answer is not text"},
-                      BadAnswer{"separators", HttpReply{200, std::string(100000, '#')}, "Ad configuration refused: item 0"}),
+                                "Ad configuration refused: the answer is binary"},
+                      BadAnswer{"html", HttpReply{200, "<html><body>502 Bad Gateway</body></html>"},
+                                "Ad configuration refused: the answer is an HTML page"}),
     [](const ::testing::TestParamInfo<BadAnswer>& i) {
         std::string n = i.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
+
+// The maker switches banners and videos off with bare flags and leaves the last item out: the
+// answer is parsed as written, the missing share flag keeps its value.
+TEST_F(AdsFetch, AnswersTheGrammarReadsAreTakenAsWritten) {
+    std::string answer = serverPlan();
+    answer = answer.substr(0, answer.rfind('#'));  // 15 items
+    for (const char* flag : {"#b:Yes#cb:Yes#rv:Yes", "#b:Yes#cb:Yes#rv:no"})
+        if (std::size_t at = answer.find(flag); at != std::string::npos) answer.replace(at, std::string(flag).size(), "#no#Yes#no");
+    ASSERT_NE(answer.find("#no#Yes#no#"), std::string::npos) << answer;
+    TinyHttpServer server([&answer](const HttpRequest&) { return HttpReply{200, answer}; });
+    Options o;
+    o.endpoint = server.url(kPath);
+    boot(o);
+    EXPECT_EQ(helper->strFull, answer);
+    EXPECT_EQ(helper->sno, 99);
+    EXPECT_EQ(helper->adsTiming.interstitial, 45);
+    EXPECT_FALSE(helper->showBanner);
+    EXPECT_TRUE(helper->showCBanner);
+    EXPECT_FALSE(helper->showRewardedVideo);
+    EXPECT_TRUE(helper->showNotification);
+    EXPECT_FALSE(helper->showShare) << "the missing last item leaves the flag as it was";
+    calls->GiveRewards();
+    EXPECT_TRUE(shown().empty()) << "videos switched off by the server";
+}
 
 TEST_F(AdsFetch, NoServerListeningFallsBackAtOnce) {
     int port = 0;
