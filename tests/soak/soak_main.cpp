@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "tests/soak/data_dir.h"
 #include "tests/soak/monkey.h"
 
 namespace {
@@ -24,7 +25,8 @@ int usage(const std::string& why) {
                  "  --seed N       seed of the monkey and of the game (default 1)\n"
                  "  --minutes M    game time to play, in all runs of the game together (default 5)\n"
                  "  --hours H      the same in hours\n"
-                 "  --data-dir DIR the stored progress, emptied first (default: a fresh folder under the temp dir)\n"
+                 "  --data-dir DIR the stored progress: a new or empty folder, or one an earlier soak made,\n"
+                 "                 which is emptied first (default: the soak's own folder under the temp dir)\n"
                  "  --assets DIR   the asset folder (default: the build's)\n"
                  "  --verbose      print every action\n";
     return 2;
@@ -62,11 +64,9 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     if (o.dataDir.empty())
-        o.dataDir = (std::filesystem::temp_directory_path(ec) / ("zevrando-soak-" + std::to_string(o.seed))).string();
-    std::filesystem::remove_all(o.dataDir, ec);
-    std::filesystem::create_directories(o.dataDir, ec);
-    if (ec) {
-        std::cerr << "zevrando-soak: cannot make the data folder " << o.dataDir << ": " << ec.message() << "\n";
+        o.dataDir = (std::filesystem::temp_directory_path(ec) / ("zevrando-soak-data-" + std::to_string(o.seed))).string();
+    if (std::string why; !soak::prepareDataDir(o.dataDir, why)) {
+        std::cerr << "zevrando-soak: " << why << "\n";
         return 2;
     }
     soak::Monkey monkey(o, std::cout);
