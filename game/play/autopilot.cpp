@@ -452,11 +452,18 @@ void drive(GameManager* gm) {
     float look = std::clamp(std::fabs(speed) / 3.6f * 0.45f, 6.0f, 11.0f);
     std::size_t aim = p.at;
     while (aim + 1 < w.size() && flatDistance(w[aim], pos) < look) ++aim;
-    Vec3 local = t.inverseTransformDirection(w[aim] - pos);
+    Vec3 goal = w[aim];
+    if (Autopilot::astray) {
+        // Beside the way, a road width out to the right of it: off the edge at a slant.
+        Vec3 along = w[std::min(aim + 1, w.size() - 1)] - w[aim > 0 ? aim - 1 : 0];
+        along.y = 0;
+        if (along.length() > 1e-3f) goal = goal + engine::cross(Vec3::up(), along.normalized()) * (route->roadWidth * 1.5f);
+    }
+    Vec3 local = t.inverseTransformDirection(goal - pos);
     float angle = std::atan2(local.x, local.z) * kDeg;
     float want = route->cruiseSpeed * (1.0f - std::min(0.5f, std::fabs(angle) / 60.0f));
 
-    if (route->parking) {
+    if (route->parking && !Autopilot::astray) {
         Vec3 last = w.back(), before = w[w.size() - 2];
         Vec3 dir = last - before;
         dir.y = 0;
@@ -624,7 +631,7 @@ void tourStep() {
 }
 
 std::string checkAutopilot(const std::vector<std::string>& a) {
-    if (a.size() == 1 && (a[0] == "on" || a[0] == "off" || a[0] == "demo")) return {};
+    if (a.size() == 1 && (a[0] == "on" || a[0] == "off" || a[0] == "demo" || a[0] == "astray")) return {};
     if (!a.empty() && a[0] == "ride") {
         if (a.size() == 1) return {};
         double s = 0;
@@ -633,7 +640,7 @@ std::string checkAutopilot(const std::vector<std::string>& a) {
         return "autopilot ride needs a number of seconds above 0 (at most 3600)" +
                (a.size() >= 2 ? ", found \"" + a[1] + "\"" : std::string());
     }
-    return "needs autopilot on | autopilot off | autopilot demo | autopilot ride [SECONDS]";
+    return "needs autopilot on | autopilot off | autopilot demo | autopilot astray | autopilot ride [SECONDS]";
 }
 
 void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& a) {
@@ -643,6 +650,11 @@ void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& 
     }
     if (a[0] == "demo") {
         Autopilot::setDemo(true);
+        return;
+    }
+    if (a[0] == "astray") {
+        Autopilot::setEnabled(true);
+        Autopilot::astray = true;
         return;
     }
     double seconds = 420;
@@ -679,7 +691,7 @@ void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& 
 }  // namespace
 
 void Autopilot::setEnabled(bool on) {
-    if (!on) demo = false;
+    if (!on) demo = astray = false;
     if (enabled == on) return;
     enabled = on;
     if (!on) releaseAll();
@@ -722,6 +734,7 @@ ZV_TYPE(Autopilot, engine::Behaviour) {
     t.staticField("ridesFinished", &Autopilot::ridesFinished);
     t.staticField("waypoint", &Autopilot::waypoint);
     t.staticField("demo", &Autopilot::demo);
+    t.staticField("astray", &Autopilot::astray);
     t.staticField("demoPresses", &Autopilot::demoPresses);
     t.staticOp("SetEnabled", &Autopilot::setEnabled);
     t.staticOp("SetDemo", &Autopilot::setDemo);
@@ -731,6 +744,7 @@ ZV_ENGINE_MODULE(autopilot) {
     // A new engine is a new run of the game: nothing held from an earlier one.
     pilot() = Pilot{};
     tour() = Tour{};
+    Autopilot::astray = false;
     const std::string mode = engine::Settings::get(kSetting, "off");
     if (mode == "demo") Autopilot::setDemo(true);
     else if (engine::Settings::getBool(kSetting, false)) Autopilot::setEnabled(true);

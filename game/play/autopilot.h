@@ -12,6 +12,7 @@
 // Switches: setEnabled() / setDemo(), the setting `game.autopilot` (off, on, demo; read whenever
 // an engine starts) and the scenario commands
 //   autopilot on | autopilot off | autopilot demo
+//   autopilot astray           rides, but heads off the side of the road on purpose (falls)
 //   autopilot ride [SECONDS]   runs frames until the ride ends; passes when the level-complete page
 //                              is up, fails when the level was lost or SECONDS (default 420) passed
 // Depends on engine/core, engine/input, engine/ui (hit tests), engine/platform (settings,
@@ -34,6 +35,9 @@ public:
 
     static inline bool enabled = false;
     static inline bool demo = false;
+    // Steers for a point beside the road instead of along it, to leave the road (setEnabled(false)
+    // ends it).
+    static inline bool astray = false;
     // Presses the demo made on the screens between rides.
     static inline int demoPresses = 0;
     // "off", "idle" (no level being ridden), "riding", "parking", "parked", "waiting" (a page,

@@ -9,7 +9,15 @@ namespace game {
 void fallHandler::OnTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Player") || !gameObject() || !gameObject()->activeSelf()) return;
     gameObject()->SetActive(false);
+    fallenInto_.emplace_back(gameObject());
     PlayLinks::callController("fallHandler", "LevelFailedByCrash");
+}
+
+void fallHandler::Rearm() {
+    std::vector<engine::Ref<engine::GameObject>> zones;
+    zones.swap(fallenInto_);
+    for (const auto& z : zones)
+        if (engine::GameObject* g = z.get()) g->SetActive(true);
 }
 
 ZV_TYPE(fallHandler, engine::Behaviour) {}

@@ -18,6 +18,7 @@
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "game/common/instances.h"
+#include "game/play/fall_handler.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
 #include "kits/motorbike/bike_camera.h"
@@ -921,6 +922,8 @@ void GameManager::OnSaveMeCallBackContinue() {
     Quat rot = GameData::savedRotation;
     if (rot.x == 0 && rot.y == 0 && rot.z == 0 && rot.w == 0) rot = Quat{};  // never saved: upright
     player = spawnVehicle(GameData::savedposition + Vec3{0, 5, 0}, rot);
+    // The fall zone the last fall switched off must catch the next one.
+    fallHandler::Rearm();
     setCanvas(canvasControl, true);
     engine::Engine* e = engine::Engine::current();
     kits::CarCamera* activeCarCam = e ? e->findObjectOfType<kits::CarCamera>() : nullptr;
