@@ -57,9 +57,9 @@ public:
     static const ScenarioCommand* match(const std::vector<std::string>& words, std::size_t& argsFrom);
 };
 
-// Splits a script line into words; "double quoted" words keep their spaces (\" and \\ escapes
-// inside are resolved) and their surrounding quotes, so a command can tell "" from a missing word.
-// Returns false when a quote is not closed.
+// Splits a script line (or an operation's text argument of several words) into words; "double
+// quoted" words keep their spaces (\" and \\ escapes inside are resolved) and their surrounding
+// quotes, so a command can tell "" from a missing word. Returns false when a quote is not closed.
 bool splitScenarioLine(std::string_view line, std::vector<std::string>& words);
 bool isQuotedWord(const std::string& w);
 std::string unquoteWord(const std::string& w);

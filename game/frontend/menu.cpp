@@ -56,21 +56,6 @@ void setInteractable(const engine::Ref<engine::Button>& b, bool on) {
 
 JAllCalls* facade() { return JAllCalls::instance.get(); }
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == ' ') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
-
 }  // namespace
 
 // ---- tables ------------------------------------------------------------------------------------
@@ -592,13 +577,10 @@ ZV_TYPE(Menu, engine::Behaviour) {
     t.op("ShowAdvanceAd", &Menu::ShowAdvanceAd);
     // "levelSel 1 1.45": the placement and the two bounds of the facade's random wait.
     t.rawOp("ShowAd", engine::ArgKind::Text, false, [](Menu* self, const engine::OpArg& a) {
-        std::vector<std::string> w = words(a.text);
+        std::string at;
         float x = 0, y = 0;
-        if (w.size() != 3 || !engine::OpArg::of(w[1]).toFloat(x) || !engine::OpArg::of(w[2]).toFloat(y)) {
-            engine::Log::warn("Menu.ShowAd needs \"placement min max\", got \"" + a.text + "\"");
-            return;
-        }
-        self->startRoutine(self->ShowAd(w[0], x, y), "ShowAd " + w[0]);
+        if (parsePlacementArgs(a.text, "Menu.ShowAd", at, x, y))
+            self->startRoutine(self->ShowAd(at, x, y), "ShowAd " + at);
     });
     t.op("LoadGame", &Menu::StartLoadGame);
     t.op("OnRate", &Menu::OnRate);

@@ -378,15 +378,8 @@ ZV_TYPE(MenuZevrando, engine::Behaviour) {
     t.rawOp("ShowAd", engine::ArgKind::Text, false, [](MenuZevrando* self, const engine::OpArg& a) {
         std::string at;
         float x = 0, y = 0;
-        std::size_t s1 = a.text.find(' ');
-        std::size_t s2 = s1 == std::string::npos ? std::string::npos : a.text.find(' ', s1 + 1);
-        if (s2 == std::string::npos || !engine::OpArg::of(a.text.substr(s1 + 1, s2 - s1 - 1)).toFloat(x) ||
-            !engine::OpArg::of(a.text.substr(s2 + 1)).toFloat(y)) {
-            engine::Log::warn("MenuZevrando.ShowAd needs \"placement min max\", got \"" + a.text + "\"");
-            return;
-        }
-        at = a.text.substr(0, s1);
-        self->startRoutine(self->ShowAd(at, x, y), "ShowAd " + at);
+        if (parsePlacementArgs(a.text, "MenuZevrando.ShowAd", at, x, y))
+            self->startRoutine(self->ShowAd(at, x, y), "ShowAd " + at);
     });
 }
 

@@ -1288,22 +1288,7 @@ void startNamed(GameManager* g, RoutineOf fn, const char* name) { g->startRoutin
 void showAdFromText(GameManager* g, const engine::OpArg& a) {
     std::string at;
     float x = 0, y = 0;
-    std::vector<std::string> words;
-    std::string cur;
-    for (char c : a.text + " ") {
-        if (c == ' ') {
-            if (!cur.empty()) words.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    bool ok = words.size() == 3 && engine::OpArg::of(words[1]).toFloat(x) && engine::OpArg::of(words[2]).toFloat(y);
-    if (!ok) {
-        Log::warn("GameManager.ShowAd needs a placement and two numbers, got \"" + a.text + "\"");
-        return;
-    }
-    g->startRoutine(g->ShowAd(words[0], x, y), "ShowAd");
+    if (parsePlacementArgs(a.text, "GameManager.ShowAd", at, x, y)) g->startRoutine(g->ShowAd(at, x, y), "ShowAd");
 }
 }  // namespace
 

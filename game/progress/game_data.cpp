@@ -2,9 +2,12 @@
 // separators; best scores use the "OffMode" infix (two f), which stored files rely on.
 #include "game/progress/game_data.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
 #include "engine/platform/log.h"
+#include "engine/platform/scenario.h"
 #include "engine/time/time.h"
 
 namespace game {
@@ -15,21 +18,6 @@ bool gTouched = false;
 engine::Prefs* store() {
     engine::Engine* e = engine::Engine::current();
     return e ? &e->prefs() : nullptr;
-}
-
-std::vector<std::string> splitArgs(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == ' ' || c == ',') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
 }
 
 bool toInt(const std::string& s, int& v) {
@@ -161,12 +149,14 @@ void GameData::SetAlreadyWatchVideo(int ofIndex, int count, const std::string& t
 }
 
 namespace {
-// Operations with several arguments take them in one text, separated by spaces ("2 1").
+// Operations with several arguments take them in one text, separated by spaces or commas ("2 1").
 template <class F>
 void withInts(const engine::OpArg& a, std::size_t n, const char* op, F f) {
-    std::vector<std::string> parts = splitArgs(a.text);
+    std::string text = a.text;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::vector<std::string> parts;
     std::vector<int> v(n);
-    bool ok = parts.size() == n;
+    bool ok = engine::splitScenarioLine(text, parts) && parts.size() == n;
     for (std::size_t i = 0; ok && i < n; ++i) ok = toInt(parts[i], v[i]);
     if (!ok) {
         engine::Log::warn(std::string("GameData.") + op + " needs " + std::to_string(n) + " whole numbers, got \"" +

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
+#include "engine/platform/scenario.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
 #include "game/common/instances.h"
@@ -64,20 +65,6 @@ const std::pair<const char*, TypeOfMessage> kMessageNames[] = {
     {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc},
 };
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
 
 bool parseNumber(std::string_view text, int& out) {
     engine::OpArg a = engine::OpArg::of(std::string(text));
@@ -248,10 +235,11 @@ ZV_TYPE(PopUpManager, engine::Behaviour) {
     t.field("retryBtn", &PopUpManager::retryBtn);
     // "yesNo insufficentCoins": the button set and the message, by name or number.
     t.rawOp("SetMessage", engine::ArgKind::Text, false, [](PopUpManager* self, const engine::OpArg& a) {
-        std::vector<std::string> w = splitWords(a.text);
+        std::vector<std::string> w;
         TypeOfButton tB{};
         TypeOfMessage tm{};
-        if (w.size() != 2 || !parseTypeOfButton(w[0], tB) || !parseTypeOfMessage(w[1], tm)) {
+        if (!engine::splitScenarioLine(a.text, w) || w.size() != 2 || !parseTypeOfButton(w[0], tB) ||
+            !parseTypeOfMessage(w[1], tm)) {
             engine::Log::warn("PopUpManager.SetMessage needs \"<TypeOfButton> <TypeOfMessage>\", got \"" + a.text + "\"");
             return;
         }

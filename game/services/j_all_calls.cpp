@@ -5,6 +5,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
+#include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 #include "engine/time/time.h"
 #include "game/common/instances.h"
@@ -14,24 +15,20 @@ namespace game {
 
 namespace {
 constexpr float kEarlyReturn = 3.0f;
-
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : text) {
-        if (c == ' ') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
 }  // namespace
 
 void toast(const std::string& msg) { callLive("JNotification", "ToastMessage", engine::OpArg::of(msg)); }
+
+bool parsePlacementArgs(const std::string& text, const char* op, std::string& at, float& xval, float& yval) {
+    std::vector<std::string> w;
+    if (!engine::splitScenarioLine(text, w) || w.size() != 3 || !engine::OpArg::of(w[1]).toFloat(xval) ||
+        !engine::OpArg::of(w[2]).toFloat(yval)) {
+        engine::Log::warn(std::string(op) + " needs \"placement min max\", got \"" + text + "\"");
+        return false;
+    }
+    at = w[0];
+    return true;
+}
 
 void JAllCalls::Awake() { instance = this; }
 
@@ -194,13 +191,9 @@ ZV_TYPE(JAllCalls, engine::Behaviour) {
     t.op("ShowFreeCredit", &JAllCalls::ShowFreeCredit);
     // "levelCom 0.45 0.85": the placement and the two bounds in one argument.
     t.rawOp("ShowAdAt", engine::ArgKind::Text, false, [](JAllCalls* self, const engine::OpArg& a) {
-        std::vector<std::string> w = words(a.text);
+        std::string at;
         float x = 0, y = 0;
-        if (w.size() != 3 || !engine::OpArg::of(w[1]).toFloat(x) || !engine::OpArg::of(w[2]).toFloat(y)) {
-            engine::Log::warn("JAllCalls.ShowAdAt needs \"placement min max\", got \"" + a.text + "\"");
-            return;
-        }
-        self->ShowAdAt(w[0], x, y);
+        if (parsePlacementArgs(a.text, "JAllCalls.ShowAdAt", at, x, y)) self->ShowAdAt(at, x, y);
     });
     t.op("ShowBanner", &JAllCalls::ShowBanner);
     t.op("HideBanner", &JAllCalls::HideBanner);

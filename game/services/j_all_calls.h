@@ -88,4 +88,9 @@ private:
 // A toast through the live notification service; nothing when it is absent.
 void toast(const std::string& msg);
 
+// "levelCom 0.45 0.85", the one-text argument of the ShowAd operations of buttons and scripts: the
+// placement and the two bounds of the random wait. Any other text is refused with a warning that
+// names the operation (`op`, "Menu.ShowAd").
+bool parsePlacementArgs(const std::string& text, const char* op, std::string& at, float& xval, float& yval);
+
 }  // namespace game

@@ -99,6 +99,8 @@ TEST_F(ProgressTest, MultiArgumentOperationsByName) {
     ASSERT_NE(t, nullptr);
     t->findOp("SetCurrentLevelStar")->call(nullptr, engine::OpArg::of(std::string("4 3 1")));
     EXPECT_EQ(GameData::GetCurrentLevelStar(4, 1), 3);
+    t->findOp("SetLevelBest")->call(nullptr, engine::OpArg::of(std::string("120,4, 1")));  // commas too
+    EXPECT_EQ(GameData::GetLevelBest(4, 1), 120);
     t->findOp("UnlockLevel")->call(nullptr, engine::OpArg::of(std::string("9")));  // one number: refused
     EXPECT_FALSE(prefs().hasKey("IsLevelUnlock9OfMode1"));
 }

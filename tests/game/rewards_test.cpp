@@ -457,6 +457,7 @@ TEST_F(PopUpTest, SetMessageByName) {
         {"yesno insufficentCoins", false, ""},
         {"ok", false, ""},
         {"ok pleaseWait extra", false, ""},
+        {"ok \"pleaseWait", false, ""},
         {"ok 6", false, ""},
     };
     for (const Case& c : cases) {

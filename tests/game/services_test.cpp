@@ -310,4 +310,40 @@ TEST_F(ServicesTest, RandomAnimatorSwitchesAboutHalfOn) {
     EXPECT_EQ(engine::Random::range(0, 1 << 30), expected);
 }
 
+// The one-text argument of every ShowAd operation: a placement and two numbers, blanks around and
+// between them free.
+TEST(PlacementArgs, PlacementAndTwoBoundsOrNothing) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* at;
+        float x, y;
+    } cases[] = {
+        {"levelCom 0.45 0.85", true, "levelCom", 0.45f, 0.85f},
+        {"  levelSel\t1   1.45 ", true, "levelSel", 1, 1.45f},
+        {"paused 0 0", true, "paused", 0, 0},
+        {"levelCom 0.45", false, "", 0, 0},
+        {"levelCom 0.45 0.85 1", false, "", 0, 0},
+        {"levelCom soon 0.85", false, "", 0, 0},
+        {"\"levelCom 0.45 0.85", false, "", 0, 0},
+        {"", false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string at = "unset";
+        float x = -1, y = -1;
+        const std::size_t mark = engine::Log::total();
+        EXPECT_EQ(game::parsePlacementArgs(c.text, "Menu.ShowAd", at, x, y), c.ok) << c.text;
+        const std::vector<std::string> lines = engine::Log::since(mark);
+        if (!c.ok) {
+            const std::string want = "Menu.ShowAd needs \"placement min max\", got \"" + std::string(c.text) + "\"";
+            EXPECT_EQ(lines, std::vector<std::string>{want});
+            continue;
+        }
+        EXPECT_TRUE(lines.empty()) << c.text;
+        EXPECT_EQ(at, c.at) << c.text;
+        EXPECT_FLOAT_EQ(x, c.x) << c.text;
+        EXPECT_FLOAT_EQ(y, c.y) << c.text;
+    }
+}
+
 }  // namespace
