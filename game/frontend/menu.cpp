@@ -130,6 +130,8 @@ void Menu::Start() {
     SetCarMode();
 
     if (auto* f = facade()) f->HideBanner();
+    // A paid channel credit is not offered again (otherwise the offers keep their scene state).
+    if (JAllCalls::IsSubscribeChannel()) SetAvailablityList();
     GameData::SetComeFrom("");
     CheckControl(GameData::GetControl());
 }
@@ -363,7 +365,7 @@ void Menu::ShowRewardVideo() {
 
 void Menu::OnCallBackVideo() {
     if (rewardFor == "Coins") {
-        GameData::SetCoins(GameData::GetCoins() + 500);
+        GameData::AddCoins(500);
         toast("Successfully get coins");
         invoke(0.8f, "UpdateCurrency");
     } else if (rewardFor == "Level") {

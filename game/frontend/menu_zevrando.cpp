@@ -295,12 +295,12 @@ void MenuZevrando::BuyBike() {
         engine::Log::info("MenuZevrando: bike " + std::to_string(bikeIndex) + " is open already; no coins taken");
         return;
     }
-    if (GameData::GetCoins() < *price) {
+    if (!GameData::CanAfford(*price)) {
         if (PopUpManager* p = PopUpManager::instance.get()) p->SetMessage(TypeOfButton::yesNo, TypeOfMessage::insufficentCoins);
         return;
     }
     GameData::UnLockVehicle(bikeIndex, kBikeMode);
-    GameData::SetCoins(GameData::GetCoins() - *price);
+    GameData::SpendCoins(*price);
     CheckBikeSelection();
 }
 

@@ -17,7 +17,7 @@ void SignInPage::OnCallBackSignWithGoogle() {
     if (!JAllCalls::IsSignInGoogleCreditGet()) {
         JAllCalls::SetIsSignInGoogleCreditGet("true");
         toast("Successfully Get 250 Coins for Sign In");
-        GameData::SetCoins(GameData::GetCoins() + kSignInCoins);
+        GameData::AddCoins(kSignInCoins);
     }
     toMenu();
 }

@@ -239,9 +239,7 @@ void Menu::OnTapCars(int mode) {
 // ---- opening a vehicle -----------------------------------------------------------------------
 
 void Menu::BuyCarusingCoins() {
-    const int price = GetPrice();
-    if (GameData::GetCoins() >= price) {
-        GameData::SetCoins(GameData::GetCoins() - price);
+    if (GameData::SpendCoins(GetPrice())) {
         GameData::UnLockVehicle(GetCurrentPlayerIndex(), GameData::GetCarMode());
         CheckPlayerDetail();
         popUp("yesNo", "playerIsUnlock_Succ");

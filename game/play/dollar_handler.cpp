@@ -12,7 +12,7 @@ void DollarHandler::OnTriggerEnter(engine::Collider& other) {
     isCollected = true;
     engine::Destroy(gameObject());
     PlayLinks::spawnAtCamera("CoinSound");
-    GameData::SetCoins(GameData::GetCoins() + coinValue);
+    GameData::AddCoins(coinValue);
 }
 
 ZV_TYPE(DollarHandler, engine::Behaviour) { t.field("isCollected", &DollarHandler::isCollected); }

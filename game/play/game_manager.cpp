@@ -100,11 +100,6 @@ void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
     if (engine::Text* tx = t.get()) tx->text = s;
 }
 
-void addCoins(int amount) {
-    std::int64_t sum = static_cast<std::int64_t>(GameData::GetCoins()) + amount;
-    GameData::SetCoins(GameManager::ClampedTotal(sum));
-}
-
 // The current gear of the level's lever (drive when the scene has no lever type at all).
 int currentGear() {
     const engine::TypeInfo* t = engine::Registry::find("GearManager");
@@ -840,12 +835,10 @@ void GameManager::OnSaveMe() {
 void GameManager::OnUseCoinsToContinue() {
     // Only while the offer is up: a press at any other time must not take coins.
     if (!saveMeShown_) return;
-    int coins = GameData::GetCoins();
-    if (coins < kContinuePrice) {
+    if (!GameData::SpendCoins(kContinuePrice)) {
         say("Not Enough Coins");
         return;
     }
-    GameData::SetCoins(coins - kContinuePrice);
     saveMeShown_ = false;
     panelOut(saveMePanel);
     setFade(fadeAnimator, false);
@@ -978,7 +971,7 @@ void GameManager::OnWatchToGetCoins() {
 
 void GameManager::OnCallBackVideo() {
     if (rewardFor == "Coins") {
-        addCoins(kVideoCoins);
+        GameData::AddCoins(kVideoCoins);
         say("Successfully get 500 coins");
     }
     if (rewardFor == "Time") {
@@ -997,7 +990,7 @@ void GameManager::OnCallBackVideo() {
     if (rewardFor == "XCoins") {
         rewardFor = "";
         minutesOffered_ = false;
-        addCoins(kVideoCoins);
+        GameData::AddCoins(kVideoCoins);
         startRoutine(AnimateCoins(), "AnimateCoins");
         say("Successfully get coins");
     }
@@ -1100,7 +1093,7 @@ void GameManager::OnClaim10Min() {
     if (!minutesOffered_) return;
     minutesOffered_ = false;
     if (JAllCalls* f = facade()) f->HideAll();
-    addCoins(kMinutesCoins);
+    GameData::AddCoins(kMinutesCoins);
     startRoutine(AnimateCoins(), "AnimateCoins");
 }
 

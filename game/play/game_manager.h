@@ -146,7 +146,7 @@ public:
     void ShowAllInGameContent();
     void SetAvailablityList();
     void UpdateCurency();
-    void UpdateCurrency() {}  // the facade's focus hook; the coins shown are written once per scene
+    void UpdateCurrency() {}  // the facade's focus hook; CoinText follows every coin change already
     void SetTimer();
     void StartGame();
     void StartTimer();

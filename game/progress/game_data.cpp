@@ -9,6 +9,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
 #include "engine/time/time.h"
+#include "game/common/instances.h"
 
 namespace game {
 
@@ -94,6 +95,30 @@ void GameData::SetCoins(int coins) {
     const int before = GetCoins();
     useSetInt("Coins", coins);
     if (coinsObserver && before != coins) coinsObserver(before, coins);
+    // Every coin counter on screen follows the balance at once (the ones absent in this scene are
+    // skipped).
+    callLive("Menu", "UpdateCurrency");
+    callLive("MenuZevrando", "UpdateCurency");
+    callLive("GameManager", "UpdateCurency");
+}
+
+int GameData::ClampCoins(std::int64_t balance) {
+    return static_cast<int>(balance < 0 ? 0 : balance > kMaxCoins ? kMaxCoins : balance);
+}
+
+int GameData::AddCoins(int amount) {
+    const int after = ClampCoins(static_cast<std::int64_t>(GetCoins()) + amount);
+    SetCoins(after);
+    return after;
+}
+
+bool GameData::CanAfford(int price) { return price >= 0 && GetCoins() >= price; }
+
+bool GameData::SpendCoins(int price) {
+    // A negative price would be a credit in disguise: refused like one that cannot be paid.
+    if (!CanAfford(price)) return false;
+    SetCoins(ClampCoins(static_cast<std::int64_t>(GetCoins()) - price));
+    return true;
 }
 int GameData::GetLevel() {
     int v = useInt("Level");
@@ -174,6 +199,7 @@ ZV_TYPE(GameData, engine::Behaviour) {
     t.staticField("savedposition", &GameData::savedposition);
     t.staticField("savedRotation", &GameData::savedRotation);
     t.staticOp("SetCoins", &GameData::SetCoins);
+    t.staticOp("AddCoins", &GameData::AddCoins);
     t.staticOp("SetLevel", &GameData::SetLevel);
     t.staticOp("SetVehicleNo", &GameData::SetVehicleNo);
     t.staticOp("SetCarMode", &GameData::SetCarMode);

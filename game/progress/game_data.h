@@ -2,7 +2,9 @@
 // class-wide values the in-game scripts share during one run. Every read goes to the store (no
 // cache), so a value written anywhere is seen everywhere at once. An instance does nothing.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,15 @@ public:
 
     static int GetCoins();
     static void SetCoins(int coins);
+    // Every change of the balance goes through these, never through GetCoins() + n: sums and
+    // differences are taken in 64 bits and the balance kept within 0..kMaxCoins, so a balance
+    // near the limit saturates instead of wrapping. AddCoins credits (a negative amount debits,
+    // down to 0) and answers the new balance; SpendCoins takes a price only when it is affordable.
+    static constexpr int kMaxCoins = std::numeric_limits<int>::max();
+    static int ClampCoins(std::int64_t balance);
+    static int AddCoins(int amount);
+    static bool CanAfford(int price);
+    static bool SpendCoins(int price);
     // Told of every change of the coin balance made through SetCoins (balance before, after), once
     // it is stored; the soak test's coin ledger listens here. One listener; empty: none.
     static inline std::function<void(int before, int after)> coinsObserver;

@@ -64,12 +64,9 @@ void DailyReward::GainSomethingByTime() {
 }
 
 void DailyReward::OnClaimReward(int coins) {
-    if (ClaimedNow()) GameData::SetCoins(GameData::GetCoins() + coins);
+    // The coin counters on screen follow the new balance (GameData refreshes them).
+    if (ClaimedNow()) GameData::AddCoins(coins);
     callLive("MenuZevrando", "OnClaimDailyReward");
-    // The same panel sits in the car menu; its coin display must not stay stale either. Only the
-    // display: the car menu's OnClaimDailyReward would also bring the main menu in again, with
-    // its fade and its ad request.
-    callLive("Menu", "UpdateCurrency");
 }
 
 bool DailyReward::ClaimedNow() {

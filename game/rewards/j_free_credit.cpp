@@ -6,6 +6,7 @@
 #include "engine/platform/random.h"
 #include "engine/platform/settings.h"
 #include "engine/time/time.h"
+#include "game/common/instances.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
 
@@ -90,6 +91,12 @@ void JFreeCredit::CheckCreditStuff() {
 }
 
 void JFreeCredit::OnYoutubeSubscribeBy() {
+    // The channel credit is paid once, whichever button asked for it.
+    if (JAllCalls::IsSubscribeChannel()) {
+        toast(kAlreadySubscribed);
+        CheckCreditStuff();
+        return;
+    }
     freeCreditType = "YouTubeBy";
     nativeOutTime = engine::Time::time();
     engine::Application::openURL(engine::Settings::get("JAds.youTubeSubUrl"));
@@ -120,15 +127,24 @@ void JFreeCredit::OnApplicationFocus(bool focus) {
             return;
         }
         nativeOutTime = now;
-        JAllCalls::SetIsSubscribeChannelTo("true");
-        toast("You just rewarded 1,000 coins for subscribing our channel");
-        GameData::SetCoins(GameData::GetCoins() + 1000);
         freeCreditType.clear();
+        if (JAllCalls::IsSubscribeChannel()) {
+            // Paid (or taken as done) elsewhere while the channel page was open.
+            toast(kAlreadySubscribed);
+        } else {
+            JAllCalls::SetIsSubscribeChannelTo("true");
+            toast("You just rewarded 1,000 coins for subscribing our channel");
+            GameData::AddCoins(1000);
+        }
+        // Every subscribe button and offer on screen shows the credit as done.
+        SubscribeSuccessfully();
+        callLive("Menu", "SetAvailablityList");
+        callLive("GameManager", "SetAvailablityList");
     } else if (freeCreditType == "YouTubeVideo") {
         if (now >= nativeOutTime + kVideoAway) {
             nativeOutTime = now;
             toast("You just rewarded 50 coins for subscribing our channel");
-            GameData::SetCoins(GameData::GetCoins() + 50);
+            GameData::AddCoins(50);
             freeCreditType.clear();
         } else {
             toast("Must watch a video, Try again");

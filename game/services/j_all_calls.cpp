@@ -97,6 +97,11 @@ void JAllCalls::WhatsAppNormalShareToGetCoins() { startShareCredit("IsWhatsAppNo
 void JAllCalls::WhatsAppGroupShareToGetCoins() { startShareCredit("IsWhatsAppGroupCreditGet", "WhatsAppGroup"); }
 
 void JAllCalls::startSubscribeCredit(const char* creditType) {
+    // Paid once, like the share credits: every subscribe button reaches this.
+    if (IsSubscribeChannel()) {
+        toast(kAlreadySubscribed);
+        return;
+    }
     freeCreditType = creditType;
     nativeOutTime = engine::Time::time();
     engine::Application::openURL(engine::Settings::get("JAds.youTubeSubUrl"));
@@ -111,7 +116,7 @@ void JAllCalls::payShare(const char* flagKey, int coins, int& counter, bool earl
     if (!early) {
         nativeOutTime = now;
         setPrefText(flagKey, "true");
-        GameData::SetCoins(GameData::GetCoins() + coins);
+        GameData::AddCoins(coins);
         toast(paid);
         return;
     }
@@ -119,7 +124,7 @@ void JAllCalls::payShare(const char* flagKey, int coins, int& counter, bool earl
         toast("Must Share With Group, Try Again");
     } else {
         setPrefText(flagKey, "true");
-        GameData::SetCoins(GameData::GetCoins() + coins);
+        GameData::AddCoins(coins);
         toast(paid);
     }
     ++counter;
@@ -141,14 +146,18 @@ void JAllCalls::OnApplicationFocus(bool focus) {
             }
             ++subscriptionCount;
             toast("Must subscribe to channel, Try Again");
+        } else if (IsSubscribeChannel()) {
+            // Paid (or taken as done) elsewhere while the channel page was open.
+            toast(kAlreadySubscribed);
         } else {
             nativeOutTime = now;
             callLive("JFreeCredit", "SubscribeSuccessfully");
             toast("You just rewarded 1,000 coins for subscribing our channel");
-            GameData::SetCoins(GameData::GetCoins() + 1000);
+            GameData::AddCoins(1000);
             SetIsSubscribeChannelTo("true");
             callLive("Menu", "CallBackOnYouTubeSubscripe");
             callLive("GameManager", "UpdateCurrency");
+            callLive("GameManager", "SetAvailablityList");
         }
     }
     freeCreditType.clear();

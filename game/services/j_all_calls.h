@@ -93,4 +93,7 @@ void toast(const std::string& msg);
 // names the operation (`op`, "Menu.ShowAd").
 bool parsePlacementArgs(const std::string& text, const char* op, std::string& at, float& xval, float& yval);
 
+// What a subscribe button answers once the channel credit has been paid.
+inline constexpr char kAlreadySubscribed[] = "Already Rewarded for subscribing";
+
 }  // namespace game

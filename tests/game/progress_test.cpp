@@ -197,9 +197,12 @@ TEST_F(FacadeTest, ChannelPageTwoEarlyReturnsCountAsSubscribedWithoutCoins) {
     away(1);
     EXPECT_TRUE(game::JAllCalls::IsSubscribeChannel());
     EXPECT_EQ(GameData::GetCoins(), 0);
+    // Taken as done, the credit is not paid later either: the channel page is not even opened.
+    const std::size_t opened = engine::Journal::lines().size();
     calls->OnYoutubeSubscribeBy();
     away(5);
-    EXPECT_EQ(GameData::GetCoins(), 1000);
+    EXPECT_EQ(GameData::GetCoins(), 0);
+    EXPECT_EQ(engine::Journal::lines().size(), opened);
 }
 
 TEST_F(FacadeTest, PlacementRequestWaitsWithinItsBounds) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 #include "engine/core/engine.h"
@@ -89,6 +90,11 @@ void CoinLedger::afterFrame() {
                 " without a coin change being made");
         tracked_ = stored;
     }
+    // A pickup taken with the balance full pays nothing, and must not stand in for a later one.
+    if (stored == game::GameData::kMaxCoins) {
+        seeCollectedCoins();
+        unpaidPickups_ = 0;
+    }
     signInFlagBefore_ = game::GameData::flag("IsSignInGoogleCreditGet");
 }
 
@@ -99,6 +105,13 @@ void CoinLedger::adEnded(const std::string& what) {
 
 // Two coins may be taken in one physics step: each collected pickup pays for one change.
 bool CoinLedger::newlyCollectedCoin() {
+    seeCollectedCoins();
+    if (unpaidPickups_ <= 0) return false;
+    --unpaidPickups_;
+    return true;
+}
+
+void CoinLedger::seeCollectedCoins() {
     if (engine::Engine* e = engine::Engine::current())
         for (game::DollarHandler* d : e->findObjectsOfType<game::DollarHandler>(true))
             if (d->isCollected && std::none_of(seenCoins_.begin(), seenCoins_.end(), [d](const auto& r) { return r.get() == d; })) {
@@ -107,38 +120,44 @@ bool CoinLedger::newlyCollectedCoin() {
             }
     // A dead reference (a coin object gone with its scene) matches nothing; let them go.
     std::erase_if(seenCoins_, [](const auto& r) { return !r; });
-    if (unpaidPickups_ <= 0) return false;
-    --unpaidPickups_;
-    return true;
 }
 
-std::string CoinLedger::causeOf(int delta, std::string& evidence) {
+std::string CoinLedger::causeOf(int before, int after, std::string& evidence) {
     const Action* a = action_;
-    if (delta == kCoinPickup && newlyCollectedCoin()) return "coin pickup";
-    if (delta == kMinutesReward && a && a->runs("OnClaim10Min")) return "minutes reward";
-    if (delta == kSignInCredit && !signInFlagBefore_ && game::GameData::flag("IsSignInGoogleCreditGet"))
+    // The change an amount makes from this balance, saturated as the game saturates it.
+    auto pays = [&](int amount) {
+        if (game::GameData::ClampCoins(static_cast<std::int64_t>(before) + amount) != after) return false;
+        if (after - before != amount) evidence = signed_(amount) + " saturated at the limit";
+        return true;
+    };
+    if (pays(kCoinPickup) && newlyCollectedCoin()) return "coin pickup";
+    if (pays(kMinutesReward) && a && a->runs("OnClaim10Min")) return "minutes reward";
+    if (pays(kSignInCredit) && !signInFlagBefore_ && game::GameData::flag("IsSignInGoogleCreditGet"))
         return "sign-in credit";
-    if (delta == kVideoReward) {
+    if (pays(kVideoReward)) {
         const std::string up = kits::AdKit::fullScreenShowing();
         const double now = engine::Time::unscaledTimeAsDouble();
         if (rewardedKind(up)) {
-            evidence = up + " on screen";
+            evidence += (evidence.empty() ? "" : ", ") + up + " on screen";
             return "rewarded video";
         }
         if (rewardedKind(lastAd_) && now - lastAdEnd_ <= kVideoGrace) {
-            evidence = lastAd_ + " just closed";
+            evidence += (evidence.empty() ? "" : ", ") + lastAd_ + " just closed";
             return "rewarded video";
         }
     }
-    if (delta == -kContinuePrice && a && a->runs("OnUseCoinsToContinue")) return "continue";
-    if (a && (a->runs("BuyCarusingCoins") || a->runs("BuyBike")) && a->price > 0 && delta == -a->price) {
+    evidence.clear();
+    if (pays(-kContinuePrice) && a && a->runs("OnUseCoinsToContinue")) return "continue";
+    if (a && (a->runs("BuyCarusingCoins") || a->runs("BuyBike")) && a->price > 0 && after - before == -a->price) {
         evidence = "price " + std::to_string(a->price);
         return "vehicle bought";
     }
-    if (a && a->runs("OnClaimReward") && delta > 0 && std::to_string(delta) == a->argOf("OnClaimReward"))
-        return "daily reward";
-    if (focusReturns_ && std::find(std::begin(kFreeCredits), std::end(kFreeCredits), delta) != std::end(kFreeCredits))
-        return "free credit";
+    if (a && a->runs("OnClaimReward")) {
+        const int day = std::atoi(a->argOf("OnClaimReward").c_str());
+        if (day > 0 && pays(day)) return "daily reward";
+    }
+    if (focusReturns_ && std::any_of(std::begin(kFreeCredits), std::end(kFreeCredits), pays)) return "free credit";
+    evidence.clear();
     return {};
 }
 
@@ -146,7 +165,7 @@ void CoinLedger::heard(int before, int after) {
     ++changes_;
     const int delta = after - before;
     std::string evidence;
-    std::string cause = causeOf(delta, evidence);
+    std::string cause = causeOf(before, after, evidence);
     char line[256];
     std::snprintf(line, sizeof line, "%s frame %lld: %d -> %d (%s) %s%s%s", run_.c_str(),
                   static_cast<long long>(engine::Time::frameCount()), before, after, signed_(delta).c_str(),

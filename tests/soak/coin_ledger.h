@@ -12,7 +12,9 @@
 //   daily reward       +N     a day's claim button is being pressed; N is the button's amount
 //   free credit        +1000, +200, +50   the app has just come back into focus (share,
 //                             channel subscription, channel video)
-// A change with no such cause, or a balance that moved without a change being heard, is a fault.
+// The balance saturates at 0 and 2,147,483,647: a credit may pay less than its amount, but only as
+// much as reaches the limit. A change with no such cause, or a balance that moved without a
+// change being heard, is a fault.
 // Depends on engine/core, kits/ads (the ad on screen), game/progress/game_data.h,
 // game/play/dollar_handler.h.
 #pragma once
@@ -62,8 +64,9 @@ public:
 
 private:
     void heard(int before, int after);
-    std::string causeOf(int delta, std::string& evidence);
+    std::string causeOf(int before, int after, std::string& evidence);
     bool newlyCollectedCoin();
+    void seeCollectedCoins();
     void problem(const std::string& text);
 
     const Action* action_ = nullptr;

@@ -21,7 +21,7 @@ struct Ledger : ::testing::Test {
     engine::Engine e;
     CoinLedger ledger;
     void SetUp() override {
-        e.prefs().setInt("Coins", 1000);
+        e.prefs().setInt("Coins", 10000);
         ledger.beginRun("test");
     }
     std::string report() const {
@@ -88,6 +88,27 @@ TEST_F(Ledger, FlagsChangesWithoutTheirCause) {
         GameData::SetCoins(GameData::GetCoins() + c.amount);
         fresh.setAction(nullptr);
         EXPECT_FALSE(fresh.ok()) << c.what;
+    }
+}
+
+TEST_F(Ledger, ACreditAtTheLimitPaysUpToItAndNoFurther) {
+    struct Case {
+        const char* what;
+        long long to;  // the balance the pickup leaves
+        bool ok;
+    } cases[] = {
+        {"saturated at the limit", 2147483647, true},
+        {"wrapped past the limit", -2147483646, false},
+        {"stopped short of the limit", 2147483646, false},
+    };
+    for (const Case& c : cases) {
+        e.prefs().setInt("Coins", 2147483640);
+        CoinLedger fresh;
+        fresh.beginRun(c.what);
+        auto* coin = e.createObject("Coin")->addComponent<game::DollarHandler>();
+        coin->isCollected = true;
+        GameData::SetCoins(static_cast<int>(c.to));
+        EXPECT_EQ(fresh.ok(), c.ok) << c.what;
     }
 }
 

@@ -157,6 +157,7 @@ void Monkey::playRun(int index, double seconds) {
     char label[48];
     std::snprintf(label, sizeof label, "run %d", index + 1);
     if (options_.verbose) out_ << "soak: " << label << ", " << seconds << " s, menu " << o.sets[0] << "\n";
+    if (index == 0 && options_.startCoins >= 0) game::setPrefInt("Coins", static_cast<int>(options_.startCoins));
     ledger_.beginRun(label);
     r.runner->start(false);
     const double start = r.now();

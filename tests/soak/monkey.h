@@ -24,6 +24,7 @@ struct MonkeyOptions {
     std::string dataDir;
     std::string assets;        // empty: the build's asset folder
     bool verbose = false;      // print every action
+    long long startCoins = -1; // 0 or more: the balance stored before the first run starts
 };
 
 class Monkey {

@@ -1,5 +1,6 @@
 // zevrando-soak: the seeded monkey over the whole game, headless (see monkey.h).
-//   zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--verbose]
+//   zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--coins N]
+//                 [--verbose]
 // Prints what was played and the coin ledger. Exit status 0: no fault found; 1: the ledger found
 // one; 2: a bad command line. A crash or a sanitizer report ends the process on its own.
 // Depends on monkey.h.
@@ -21,13 +22,15 @@ bool number(const char* text, double& out) {
 
 int usage(const std::string& why) {
     if (!why.empty()) std::cerr << "zevrando-soak: " << why << "\n";
-    std::cerr << "usage: zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--verbose]\n"
+    std::cerr << "usage: zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--coins N]\n"
+                 "                     [--verbose]\n"
                  "  --seed N       seed of the monkey and of the game (default 1)\n"
                  "  --minutes M    game time to play, in all runs of the game together (default 5)\n"
                  "  --hours H      the same in hours\n"
                  "  --data-dir DIR the stored progress: a new or empty folder, or one an earlier soak made,\n"
                  "                 which is emptied first (default: the soak's own folder under the temp dir)\n"
                  "  --assets DIR   the asset folder (default: the build's)\n"
+                 "  --coins N      the coin balance the first run starts with (0 to 2147483647)\n"
                  "  --verbose      print every action\n";
     return 2;
 }
@@ -56,6 +59,13 @@ int main(int argc, char** argv) {
             o.dataDir = argv[++i];
         } else if (a == "--assets" && hasValue) {
             o.assets = argv[++i];
+        } else if (a == "--coins" && hasValue) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[i + 1], &end, 10);
+            if (!end || *end != '\0' || end == argv[i + 1] || n < 0 || n > 2147483647)
+                return usage(std::string("--coins needs a whole number from 0 to 2147483647, got \"") + argv[i + 1] + "\"");
+            o.startCoins = n;
+            ++i;
         } else if (a == "--help") {
             return usage("");
         } else {
