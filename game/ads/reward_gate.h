@@ -14,7 +14,13 @@ namespace game {
 
 class RewardGate {
 public:
-    void open() { open_ = true; }
+    void open() {
+        open_ = true;
+        ++opened_;
+    }
+    // Rewarded videos begun in this process, by any network: a request that leaves it unchanged
+    // showed nothing.
+    static unsigned long long opened() { return opened_; }
     bool isOpen() const { return open_; }
     // True once per opening; `what` names the event in the log line of a dropped one.
     bool pass(std::string_view network, std::string_view what) {
@@ -29,6 +35,7 @@ public:
 
 private:
     bool open_ = false;
+    static inline unsigned long long opened_ = 0;
 };
 
 }  // namespace game

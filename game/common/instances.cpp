@@ -26,4 +26,10 @@ engine::Value askLive(std::string_view typeName, std::string_view query) {
     return q ? q->ask(c) : engine::Value{};
 }
 
+bool askLiveTrue(std::string_view typeName, std::string_view query) {
+    const engine::Value v = askLive(typeName, query);
+    const bool* b = std::get_if<bool>(&v);
+    return b && *b;
+}
+
 }  // namespace game

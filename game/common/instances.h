@@ -19,5 +19,7 @@ bool callLive(std::string_view typeName, const std::string& operation, const eng
 
 // Asks a registered query of the live instance; nothing when it is absent.
 engine::Value askLive(std::string_view typeName, std::string_view query);
+// A yes/no query of the live instance: false when it is absent or does not answer true.
+bool askLiveTrue(std::string_view typeName, std::string_view query);
 
 }  // namespace game

@@ -137,7 +137,8 @@ void Menu::Start() {
 }
 
 void Menu::Update() {
-    if (engine::Input::getKeyDown("escape")) HandleExitPage();
+    // A message popup in view takes the back key (it closes itself) before the exit dialog.
+    if (engine::Input::getKeyDown("escape") && !askLiveTrue("PopUpManager", "holdsBackKey")) HandleExitPage();
 }
 
 // ---- coins, music, click sound -------------------------------------------------------------

@@ -448,7 +448,7 @@ engine::Routine GameManager::BeapNow() {
 // ---- back key and pause ---------------------------------------------------------------------
 
 void GameManager::HandleBackEvent() {
-    if (!engine::Input::getKeyDown("escape") || isPageThere) return;
+    if (!engine::Input::getKeyDown("escape") || isPageThere || askLiveTrue("PopUpManager", "holdsBackKey")) return;
     GameObject* p = pausePanel.get();
     if (p && p->activeInHierarchy()) OnHidePause();
     else OnPauseBtn();

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
+#include "game/ads/reward_gate.h"
 #include "game/common/instances.h"
 #include "game/progress/game_data.h"
 
@@ -39,7 +41,7 @@ const Entry kMessages[] = {
      {kAwesome, kCongrats, "You just reward some Gems", "Would you like to get some more free GEMS ?",
       "OnWatchToGetGmes"}},
     {TypeOfMessage::pleaseWait,
-     {"LOADING", "PLEASE WAIT!", "If Video don\u2019t load please click retry\n", "", "Retry"}},
+     {"LOADING", "PLEASE WAIT!", "If Video don\u2019t load please click retry\n", "", "OnRetry"}},
     {TypeOfMessage::insufficentGems,
      {"OOPS!", "INSUFFICIENT GEMS!", "You have insufficient Gems", "Would you like to get some free GEMS in the shop ?",
       "OnStore"}},
@@ -47,6 +49,7 @@ const Entry kMessages[] = {
     {TypeOfMessage::googleloginsucc, {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP"}},
     {TypeOfMessage::youtubsubsSucc,
      {kAwesome, kCongrats, "You just rewarded some 1,000 coins for subscribing our channel", "", "OnClosePopUP"}},
+    {TypeOfMessage::noVideo, {"SORRY!", "NO VIDEO!", "No video is available right now", "Please try again later", "OnClosePopUP"}},
 };
 
 const std::pair<const char*, TypeOfButton> kButtonNames[] = {
@@ -63,6 +66,7 @@ const std::pair<const char*, TypeOfMessage> kMessageNames[] = {
     {"facebookloginSucc", TypeOfMessage::facebookloginSucc},
     {"googleloginsucc", TypeOfMessage::googleloginsucc},
     {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc},
+    {"noVideo", TypeOfMessage::noVideo},
 };
 
 
@@ -161,14 +165,11 @@ void PopUpManager::SetMessage(TypeOfButton tB, TypeOfMessage tm) {
 
     const std::string action = texts->action;
     engine::Ref<PopUpManager> self(this);
-    if (tm == TypeOfMessage::pleaseWait) {
-        // Retrying is the caller's business: the button only has to be there.
-        if (retry) retry->addListener(action, [] {});
-    } else if (yes) {
-        yes->addListener(action, [self, action] {
+    if (engine::Button* b = tm == TypeOfMessage::pleaseWait ? retry : yes)
+        b->addListener(action, [self, action] {
             if (PopUpManager* p = self.get()) p->callOperation(action);
         });
-    }
+    shown_ = true;
 
     if (hiddenWhilePaused_) {
         transform().localScale = sceneScale_;
@@ -177,7 +178,16 @@ void PopUpManager::SetMessage(TypeOfButton tB, TypeOfMessage tm) {
     slide(gameObject(), 0.0f);
 }
 
+void PopUpManager::Update() {
+    if (!shown_ || !engine::Input::getKeyDown("escape")) return;
+    backKeyFrame_ = engine::Time::frameCount();
+    OnClosePopUP();
+}
+
+bool PopUpManager::holdsBackKey() const { return shown_ || backKeyFrame_ == engine::Time::frameCount(); }
+
 void PopUpManager::OnClosePopUP() {
+    shown_ = false;
     // Tweens stand still at time scale 0, so a paused game hides the popup at once.
     if (engine::Time::timeScale() == 0.0f) {
         transform().localScale = engine::Vec3{0, 0, 0};
@@ -209,6 +219,15 @@ void PopUpManager::OnWatchToGetGmes() {
     OnClosePopUP();
 }
 
+void PopUpManager::OnRetry() {
+    OnClosePopUP();
+    // The request shows a video at once when a network has one (the pending reward stays with
+    // the screen that asked); a chain that found none leaves the shown count as it was.
+    const unsigned long long before = RewardGate::opened();
+    callLive("JAllCalls", "GiveRewards");
+    if (RewardGate::opened() == before) SetMessage(TypeOfButton::ok, TypeOfMessage::noVideo);
+}
+
 ZV_ENUM(TypeOfButton, {{"ok", TypeOfButton::ok}, {"yesNo", TypeOfButton::yesNo}, {"retry", TypeOfButton::retry}});
 ZV_ENUM(TypeOfMessage, {{"levelisUnlock_Succ", TypeOfMessage::levelisUnlock_Succ},
                         {"playerIsUnlock_Succ", TypeOfMessage::playerIsUnlock_Succ},
@@ -219,7 +238,8 @@ ZV_ENUM(TypeOfMessage, {{"levelisUnlock_Succ", TypeOfMessage::levelisUnlock_Succ
                         {"insufficentGems", TypeOfMessage::insufficentGems},
                         {"facebookloginSucc", TypeOfMessage::facebookloginSucc},
                         {"googleloginsucc", TypeOfMessage::googleloginsucc},
-                        {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc}});
+                        {"youtubsubsSucc", TypeOfMessage::youtubsubsSucc},
+                        {"noVideo", TypeOfMessage::noVideo}});
 
 ZV_TYPE(PopUpManager, engine::Behaviour) {
     t.staticField("instance", &PopUpManager::instance);
@@ -250,6 +270,9 @@ ZV_TYPE(PopUpManager, engine::Behaviour) {
     t.op("OnStore", &PopUpManager::OnStore);
     t.op("OnWatchToGetCoins", &PopUpManager::OnWatchToGetCoins);
     t.op("OnWatchToGetGmes", &PopUpManager::OnWatchToGetGmes);
+    t.op("OnRetry", &PopUpManager::OnRetry);
+    t.query("isShown", &PopUpManager::isShown);
+    t.query("holdsBackKey", &PopUpManager::holdsBackKey);
 }
 
 }  // namespace game

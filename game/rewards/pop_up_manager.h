@@ -6,6 +6,7 @@
 // Depends on engine/core, engine/ui, engine/tween, game/progress (the "Sound" switch) and reaches
 // the menu, the level controller and the services facade by name (game/common/instances.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ enum class TypeOfMessage : int {
     facebookloginSucc = 12,
     googleloginsucc = 13,
     youtubsubsSucc = 14,
+    noVideo = 15,
 };
 
 // The four texts of a message and the operation its action button runs.
@@ -39,7 +41,7 @@ struct PopUpTexts {
     const char* heading;
     const char* message;
     const char* question;
-    const char* action;  // an operation of PopUpManager, or "Retry" (does nothing)
+    const char* action;  // an operation of PopUpManager
 };
 // Null for a value outside the list.
 const PopUpTexts* popUpTextsOf(TypeOfMessage tm);
@@ -70,21 +72,33 @@ public:
     engine::Ref<engine::Button> retryBtn;
 
     void Awake() override;
+    // The back key closes the popup while it is in view.
+    void Update() override;
 
     void SetMessage(TypeOfButton tB, TypeOfMessage tm);
     void OnClosePopUP();
+    // In view (a message shown and not closed since).
+    bool isShown() const { return shown_; }
+    // The back key of this frame belongs to the popup (it is up, or the key has just closed it):
+    // the screens leave the key alone then.
+    bool holdsBackKey() const;
 
     // The actions SetMessage wires.
     void OnShare();
     void OnStore();
     void OnWatchToGetCoins();
     void OnWatchToGetGmes();
+    // The retry of the please-wait message: closes it and asks for a rewarded video again; when
+    // none can be shown, the closable no-video message says so.
+    void OnRetry();
 
 private:
     // The scale the popup had in the scene; a close while paused zeroes it, the next message
     // puts it back so the message can be seen.
     engine::Vec3 sceneScale_{1, 1, 1};
     bool hiddenWhilePaused_ = false;
+    bool shown_ = false;
+    std::int64_t backKeyFrame_ = -1;
 };
 
 }  // namespace game

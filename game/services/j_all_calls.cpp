@@ -34,11 +34,7 @@ void JAllCalls::Awake() { instance = this; }
 
 void JAllCalls::SignInGoogle() { callLive("JGameServices", "SignIn"); }
 
-bool JAllCalls::IsConnectedWithGoogle() {
-    engine::Value v = askLive("JGameServices", "IsConnected");
-    auto* b = std::get_if<bool>(&v);
-    return b && *b;
-}
+bool JAllCalls::IsConnectedWithGoogle() { return askLiveTrue("JGameServices", "IsConnected"); }
 
 void JAllCalls::ShowLeaderboard() { callLive("JGameServices", "ShowLeaderBoard"); }
 void JAllCalls::ShowAchivements() { callLive("JGameServices", "ShowAchivements"); }

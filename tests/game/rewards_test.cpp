@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene_io/scene_io.h"
@@ -393,10 +394,6 @@ TEST_F(PopUpTest, ExactlyOneActionAfterTwoMessagesAndButtonSets) {
     EXPECT_TRUE(retryBtn->gameObject()->activeSelf());
     EXPECT_FALSE(yesNoGroup->activeSelf());
     EXPECT_FALSE(okGroup->activeSelf());
-    run(0.5);
-    EXPECT_TRUE(retryBtn->click());
-    EXPECT_FLOAT_EQ(y(), 0) << "retry does nothing";
-
     popup->SetMessage(TypeOfButton::ok, TypeOfMessage::youtubsubsSucc);
     EXPECT_TRUE(retryBtn->listeners().empty());
     EXPECT_TRUE(okGroup->activeSelf());
@@ -416,6 +413,37 @@ TEST_F(PopUpTest, SlidesInAndOutShareStaysOpenStoreCloses) {
     yesBtn->click();  // shop: no menu, no level controller live; still closes
     run(0.5);
     EXPECT_FLOAT_EQ(y(), PopUpManager::kOutY);
+}
+
+TEST_F(PopUpTest, RetryAsksAgainAndNoVideoOrTheBackKeyLeadsOut) {
+    popup->SetMessage(TypeOfButton::retry, TypeOfMessage::pleaseWait);
+    run(0.5);
+    ASSERT_TRUE(popup->isShown());
+    // No ad network here: the retry finds no video and says so, with a button that closes.
+    ASSERT_TRUE(retryBtn->click());
+    EXPECT_EQ(heading->text, "NO VIDEO!");
+    EXPECT_TRUE(okGroup->activeSelf());
+    EXPECT_FALSE(retryBtn->gameObject()->activeSelf());
+    run(0.5);
+    EXPECT_FLOAT_EQ(y(), 0);
+    ASSERT_TRUE(okBtn->click());
+    run(0.5);
+    EXPECT_FLOAT_EQ(y(), PopUpManager::kOutY);
+    EXPECT_FALSE(popup->isShown());
+
+    // The back key closes whatever message is up, and holds the key for that frame only.
+    for (TypeOfButton b : {TypeOfButton::retry, TypeOfButton::yesNo, TypeOfButton::ok}) {
+        popup->SetMessage(b, TypeOfMessage::pleaseWait);
+        run(0.5);
+        EXPECT_TRUE(popup->holdsBackKey());
+        engine::Input::queueKeyTap("escape");
+        run(1.0 / 60);
+        EXPECT_FALSE(popup->isShown());
+        EXPECT_TRUE(popup->holdsBackKey()) << "the screens leave this press alone";
+        run(0.5);
+        EXPECT_FLOAT_EQ(y(), PopUpManager::kOutY);
+        EXPECT_FALSE(popup->holdsBackKey());
+    }
 }
 
 TEST_F(PopUpTest, ClickSoundOnlyWithSoundOn) {
