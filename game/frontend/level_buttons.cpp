@@ -1,6 +1,7 @@
 // Level buttons: lock state, stars, best score and video count of one level, and its click.
 #include "game/frontend/level_buttons.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -54,7 +55,8 @@ void LevelButtons::CheckLock() {
     }
     setText(levelBest, std::to_string(GameData::GetLevelBest(levelNo, 1)));
 
-    // The total videos of the level, not the ones still missing.
+    // The videos still missing: what the unlock will ask for (the level's total until a chain
+    // for it is broken off).
     const std::vector<int> shipped = Menu::defaultLevelVideos();
     const std::vector<int>& table = Menu::instance ? Menu::instance->levelWatchCount : shipped;
     if (levelNo < 0 || static_cast<std::size_t>(levelNo) >= table.size()) {
@@ -62,7 +64,8 @@ void LevelButtons::CheckLock() {
                           std::to_string(table.empty() ? 0 : table.size() - 1) + ")");
         return;
     }
-    setText(watchText, "Watch " + std::to_string(table[static_cast<std::size_t>(levelNo)]) + "X");
+    const int missing = std::max(0, table[static_cast<std::size_t>(levelNo)] - GameData::AlreadyWatchVideo(levelNo, "Level"));
+    setText(watchText, "Watch " + std::to_string(missing) + "X");
 }
 
 void LevelButtons::OnModeChage(int) { CheckLock(); }

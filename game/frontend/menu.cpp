@@ -459,11 +459,14 @@ void Menu::OnWatchToUnlockLevel(int levelNo) {
 
 void Menu::levelVideoPaid() {
     ++watchCount_;
-    GameData::SetAlreadyWatchVideo(levelToUnlock, GameData::AlreadyWatchVideo(levelToUnlock, "Level") + 1, "Level");
+    // The level's own stored count decides, so a chain for another level (or one broken off
+    // before a restart) neither shortens nor lengthens this one.
+    const int watched = GameData::AlreadyWatchVideo(levelToUnlock, "Level") + 1;
+    GameData::SetAlreadyWatchVideo(levelToUnlock, watched, "Level");
     if (LevelButtons* lb = CurrentlevelBtn.get()) lb->CheckLock();
     const bool known = levelToUnlock >= 0 && static_cast<std::size_t>(levelToUnlock) < levelWatchCount.size();
     if (!known) engine::Log::warn("Menu: level " + std::to_string(levelToUnlock) + " has no video count; opening it now");
-    if (known && watchCount_ < levelWatchCount[static_cast<std::size_t>(levelToUnlock)]) {
+    if (known && watched < levelWatchCount[static_cast<std::size_t>(levelToUnlock)]) {
         invoke(0.5f, "ShowRewardVideo");
         return;
     }

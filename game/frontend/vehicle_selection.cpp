@@ -260,7 +260,9 @@ void Menu::OnWatchToUnlockCar() {
 void Menu::carVideoPaid() {
     const int n = GetCurrentPlayerIndex();
     ++watchCount_;
-    if (watchCount_ < watchCount) {
+    // The vehicle's own stored count decides (the last video opens it and is not stored), so a
+    // chain broken off for another vehicle does not shorten this one.
+    if (remainingVideos(n) > 1) {
         GameData::SetAlreadyWatchVideo(n, GameData::AlreadyWatchVideo(n, "Car") + 1, "Car");
         invoke(0.5f, "ShowRewardVideo");
     } else {
