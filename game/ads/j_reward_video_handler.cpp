@@ -38,14 +38,13 @@ bool JRewardVideoHandler::paysOut(std::string_view ev) {
     auto has = [ev](std::string_view part) { return ev.find(part) != std::string_view::npos; };
     if (has("REWARDAPPROVEDINFO")) return true;
     if (has("LOADEDREWARDED") || has("LOADREWARDEDFAILED") || has("HIDDENREWARDED")) return false;
-    if (has("REWARDAPPROVED")) return true;
-    return has("DISPLAYEDREWARDED");
+    // A display alone is no watched video: a skipped one is displayed too.
+    return has("REWARDAPPROVED");
 }
 
 void JRewardVideoHandler::onAppLovinEventReceived(const std::string& ev) {
     if (!paysOut(ev)) return;
-    // The network reports a rewarded interstitial as paid both when it is displayed and when it
-    // is approved; the gate lets one of them through per video.
+    // An approval delivered twice still pays once per video.
     if (!rewardGate_.pass("reward", ev)) return;
     if (JVideoAds* v = JVideoAds::instance.get()) v->GiveSomeReward();
 }

@@ -22,7 +22,8 @@ public:
     void ShowRewardedAdApplovin();
     void onAppLovinEventReceived(const std::string& ev);
 
-    // Whether an event text reports a watched video (tested in this order, by containment).
+    // Whether an event text reports a watched video: its approval (tested by containment; the
+    // load, failure and hide events that contain the word are not).
     static bool paysOut(std::string_view ev);
 
 private:

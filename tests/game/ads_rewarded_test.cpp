@@ -26,7 +26,7 @@ TEST(AdsRewardedEvents, WhichTextsPayOut) {
         {"REWARDAPPROVEDINFO|10|coins", true},
         {"REWARDAPPROVEDINFO and HIDDENREWARDED", true},  // the approval test comes first
         {"REWARDAPPROVED", true},
-        {"DISPLAYEDREWARDED", true},
+        {"DISPLAYEDREWARDED", false},  // a skipped video is displayed too
         {"HIDDENREWARDED", false},
         {"HIDDENREWARDED REWARDAPPROVED", false},  // the nothing-tests come before the plain approval
         {"LOADEDREWARDED", false},
@@ -65,21 +65,25 @@ TEST_F(AdsRewarded, VideoEmptyRewardNetworkShowsAndPaysOnce) {
     boot();
     calls->GiveRewards();
     EXPECT_EQ(shown(), std::vector<std::string>{"ad reward rewarded shown"});
-    frames(1);  // DISPLAYEDREWARDED arrives: the network counts it as paid
-    EXPECT_EQ(payouts(), 1);
+    frames(1);  // DISPLAYEDREWARDED arrives: no video watched yet
+    EXPECT_EQ(payouts(), 0);
     ASSERT_TRUE(end(AdOutcome::Finished));  // then REWARDAPPROVEDINFO|10|coins
     frames(1);
-    EXPECT_EQ(payouts(), 1) << "display and approval of one video pay once";
+    EXPECT_EQ(payouts(), 1) << "the approval pays";
+    // The same approval again pays nothing: one payout per video.
+    reward->onAppLovinEventReceived("REWARDAPPROVEDINFO|10|coins");
+    EXPECT_EQ(payouts(), 1);
     EXPECT_EQ(logCount("this video has paid out already"), 1);
 
-    // The network preloads the next one by itself; the next video pays again, once.
+    // The network preloads the next one by itself; skipped, it pays nothing.
     frames(2);
     mark();
     calls->GiveRewards();
     EXPECT_EQ(shown(), std::vector<std::string>{"ad reward rewarded shown"});
+    frames(1);
     end(AdOutcome::Skipped);
     frames(1);
-    EXPECT_EQ(payouts(), 1) << "shown counts, as the network reports it";
+    EXPECT_EQ(payouts(), 0) << "displayed and skipped: nothing watched";
 }
 
 TEST_F(AdsRewarded, StrayEventTextsPayNothing) {
