@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/temp_dir.h"
 #include "engine/prefs/prefs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
-using bench::TempDir;
+using zvtest::TempDir;
 
 std::vector<std::string> makeKeys(int n) {
     std::vector<std::string> keys;

@@ -35,6 +35,7 @@
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
 #include "kits/vehicle/drive_controls.h"
+#include "tests/temp_dir.h"
 
 extern char** environ;
 
@@ -62,14 +63,6 @@ int busiestLevel() {
     return best;
 }
 
-fs::path freshDir(const char* name) {
-    fs::path d = fs::temp_directory_path() / (std::string("zv-bench-") + name + "-" + std::to_string(getpid()));
-    std::error_code ec;
-    fs::remove_all(d, ec);
-    fs::create_directories(d, ec);
-    return d;
-}
-
 engine::DesktopOptions windowOptions(const fs::path& data) {
     engine::DesktopOptions o;
     o.runner.dataDir = data.string();
@@ -91,7 +84,8 @@ double percentile(std::vector<double> v, double p) {
 void BM_BusiestLevel(benchmark::State& state) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
     const int level = busiestLevel();
-    fs::path data = freshDir("level");
+    zvtest::TempDir dir("zv_bench_render_level");
+    const fs::path data = dir.path();
     std::vector<double> frames, game, draw, show;
     std::string renderer;
     for (auto _ : state) {
@@ -144,8 +138,6 @@ void BM_BusiestLevel(benchmark::State& state) {
     state.counters["draw_ms"] = percentile(draw, 0.5);
     state.counters["show_ms"] = percentile(show, 0.5);
     state.SetLabel(renderer + (median <= 16 && p99 <= 25 ? ", within target" : ", OVER TARGET (median 16 ms, p99 25 ms)"));
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 // Runs the program; its stdout goes to `out`. Returns the exit status, and its peak memory.
@@ -188,7 +180,8 @@ int runProgram(const std::vector<std::string>& args, std::string& out, long& max
 
 void BM_SplashStartup(benchmark::State& state) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
-    fs::path data = freshDir("splash");
+    zvtest::TempDir dir("zv_bench_render_splash");
+    const fs::path data = dir.path();
     std::vector<double> inProcess, fromStart, whole;
     const std::regex said("first frame shown ([0-9]+) ms after the program started");
     for (auto _ : state) {
@@ -223,12 +216,11 @@ void BM_SplashStartup(benchmark::State& state) {
     state.counters["window_to_frame_ms"] = percentile(inProcess, 0.5);
     state.counters["start_to_exit_ms"] = percentile(whole, 0.5);
     state.SetLabel(startup <= 300 ? "splash within 300 ms of process start" : "SPLASH LATER THAN 300 ms");
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 void BM_PeakMemory(benchmark::State& state) {
-    fs::path data = freshDir("memory");
+    zvtest::TempDir dir("zv_bench_render_memory");
+    const fs::path data = dir.path();
     fs::path script = data / "busiest.scn";
     {
         std::ofstream s(script);
@@ -252,8 +244,6 @@ void BM_PeakMemory(benchmark::State& state) {
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.SetLabel(peakKb <= 200 * 1024 ? "within 200 MB" : "OVER 200 MB");
-    std::error_code ec;
-    fs::remove_all(data, ec);
 }
 
 BENCHMARK(BM_BusiestLevel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -20,10 +20,10 @@
 #include <sstream>
 #include <string>
 
-#include "bench/temp_dir.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/platform/log.h"
+#include "tests/temp_dir.h"
 
 extern char** environ;
 
@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bench::TempDir;
+using zvtest::TempDir;
 
 // An asset folder like the game's: config/settings.toml from the game, the runner's test scenes
 // and the engine demo scene.

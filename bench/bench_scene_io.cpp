@@ -4,7 +4,6 @@
 // Depends on engine/scene_io, engine/core and Google Benchmark; writes its files to a temporary
 // folder it removes again.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/scene_io/scene_io.h"
+#include "tests/temp_dir.h"
 
 namespace bench_sio {
 
@@ -113,29 +113,23 @@ std::string makeScene() {
 class AssetDir {
 public:
     AssetDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zv_bench_sio_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) return;
-        path_ = tmpl;
-        fs::create_directories(path_ + "/scenes");
-        fs::create_directories(path_ + "/templates");
+        if (dir_.path().empty()) return;
+        fs::create_directories(dir_ / "scenes");
+        fs::create_directories(dir_ / "templates");
         std::string scene = makeScene();
         bytes_ = scene.size();
-        std::ofstream(path_ + "/scenes/Bench.json") << scene;
-        std::ofstream(path_ + "/scenes/Empty.json") << R"({"scene": "Empty", "objects": []})";
-        std::ofstream(path_ + "/templates/Unit.json")
+        std::ofstream(dir_ / "scenes/Bench.json") << scene;
+        std::ofstream(dir_ / "scenes/Empty.json") << R"({"scene": "Empty", "objects": []})";
+        std::ofstream(dir_ / "templates/Unit.json")
             << R"({"object": {"name": "Unit", "components": [{"type": "BenchMover", "fields": {"speed": 2}}],
                   "children": [{"name": "Arm", "components": [
                     {"type": "BenchLink", "fields": {"target": "@Unit", "mover": "@Unit"}}]}]}})";
     }
-    ~AssetDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return dir_.path(); }
     std::size_t sceneBytes() const { return bytes_; }
 
 private:
-    std::string path_;
+    zvtest::TempDir dir_{"zv_bench_sio"};
     std::size_t bytes_ = 0;
 };
 

@@ -24,12 +24,12 @@
 #include <sstream>
 #include <string>
 
-#include "bench/temp_dir.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
+#include "tests/temp_dir.h"
 
 extern char** environ;
 
@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using bench::TempDir;
+using zvtest::TempDir;
 
 engine::RunnerOptions optionsFor(const std::string& dataDir) {
     engine::RunnerOptions o;

@@ -25,6 +25,7 @@
 #include "engine/platform/scenario.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/ui.h"
+#include "tests/temp_dir.h"
 
 namespace zvtest {
 
@@ -43,22 +44,14 @@ struct PixelRect {
 class DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("zv-desktop-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-        std::filesystem::create_directories(dataDir_, ec);
+        ASSERT_FALSE(dataDir_.path().empty());
         engine::Log::setEchoLevel(engine::LogLevel::Error);
     }
-    void TearDown() override {
-        app_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
+    void TearDown() override { app_.reset(); }
 
     engine::DesktopOptions options() const {
         engine::DesktopOptions o;
-        o.runner.dataDir = dataDir_.string();
+        o.runner.dataDir = dataDir_.path();
         o.runner.assets = ZV_ASSET_DIR;
         o.width = 1280;
         o.height = 720;
@@ -200,8 +193,8 @@ protected:
         return rt ? rt->worldRectOnCanvas() : engine::Rect{};
     }
 
+    zvtest::TempDir dataDir_{"zv-desktop"};  // outlives the app
     std::unique_ptr<engine::DesktopApp> app_;
-    std::filesystem::path dataDir_;
     std::string skipReason_;
     bool mouseHeld_ = false;
 };

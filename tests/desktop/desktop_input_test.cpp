@@ -104,7 +104,7 @@ TEST_F(DesktopInput, BackKeyOpensTheExitDialogAndYesQuitsCleanly) {
     // A clean quit keeps what was stored.
     app_.reset();
     engine::Prefs again;
-    ASSERT_TRUE(again.open(dataDir_.string()));
+    ASSERT_TRUE(again.open(dataDir_.path()));
     EXPECT_EQ(again.getInt("DesktopProbe", 0), 7);
 }
 

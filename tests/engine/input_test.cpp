@@ -4,9 +4,6 @@
 // Depends on engine/core, engine/input and engine/prefs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -116,10 +114,9 @@ TEST_F(InputTest, HeldKeysAndMouseButtonsReportEachEdgeOnce) {
 }
 
 TEST_F(InputTest, FocusChangeReachesOnApplicationFocusInTheNextFrameAfterACommit) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zv_focus_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    zvtest::TempDir dir("zv_focus");
     Engine e;
-    ASSERT_TRUE(e.prefs().open(dir.string()));
+    ASSERT_TRUE(e.prefs().open(dir.path()));
     auto* p = e.createObject("A")->addComponent<InputProbe>();
     p->prefs = &e.prefs();
     auto* asleep = e.createObject("Off")->addComponent<InputProbe>();
@@ -144,7 +141,6 @@ TEST_F(InputTest, FocusChangeReachesOnApplicationFocusInTheNextFrameAfterACommit
     EXPECT_EQ(p->focus, (std::vector<std::string>{"Start", "blur", "focus"}));
     EXPECT_TRUE(e.focused());
     e.prefs().close();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

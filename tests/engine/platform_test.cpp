@@ -2,13 +2,10 @@
 // ranges the scenario runner relies on for reproducible runs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -20,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/settings.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -46,15 +44,10 @@ struct CleanState {
 
 // Writes `text` to a fresh settings.toml and loads it.
 bool loadAsFile(const std::string& text, std::vector<std::string>& errors) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto dir = std::filesystem::temp_directory_path() /
-                     (std::string("zv_settings_") + info->name() + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    zvtest::TempDir dir("zv_settings");
     const auto path = dir / "settings.toml";
     std::ofstream(path, std::ios::binary) << text;
-    const bool ok = Settings::loadFile(path.string(), errors);
-    std::filesystem::remove_all(dir);
-    return ok;
+    return Settings::loadFile(path.string(), errors);
 }
 
 // --- Settings -------------------------------------------------------------------------------

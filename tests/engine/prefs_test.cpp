@@ -14,7 +14,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,15 +33,9 @@ namespace {
 class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zv_prefs_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        dir_ = (fs::path(root_) / "data").string();
+        ASSERT_FALSE(root_.path().empty());
+        dir_ = (root_ / "data").string();
         logMark_ = engine::Log::lines().size();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     std::string file() const { return (fs::path(dir_) / "prefs.sqlite").string(); }
@@ -66,7 +60,7 @@ protected:
         return out;
     }
 
-    std::string root_;
+    zvtest::TempDir root_{"zv_prefs"};
     std::string dir_;
     std::size_t logMark_ = 0;
 };
@@ -526,7 +520,7 @@ TEST_F(PrefsTest, PrefsCommitFailureUnwritableFolderRetriesUntilItWorks) {
 }
 
 TEST_F(PrefsTest, PrefsMemoryOnlyWhenNoStoreCanBeMade) {
-    const std::string blocker = (fs::path(root_) / "blocker").string();
+    const std::string blocker = (root_ / "blocker").string();
     writeFile(blocker, "x");
     engine::Prefs p;
     EXPECT_FALSE(p.open(blocker + "/sub"));

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/scene_io/json_reader.h"
+#include "tests/temp_dir.h"
 
 namespace sio_test {
 
@@ -580,17 +580,15 @@ TEST_F(SceneIO, SceneEntriesApplyOverTemplates) {
 }
 
 TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
-    namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "zv_sio_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    fs::create_directories(dir + "/templates");
+    zvtest::TempDir dir("zv_sio");
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "templates"));
     auto write = [&](int level) {
-        std::ofstream(dir + "/templates/Temp.json")
+        std::ofstream(dir / "templates/Temp.json")
             << R"({"object": {"name": "Temp", "components": [{"type": "SioBase", "fields": {"level": )" << level
             << "}}]}}";
     };
     write(1);
-    engine::SceneIO::setAssetRoot(dir);
+    engine::SceneIO::setAssetRoot(dir.path());
     std::unique_ptr<GameObject> first(engine::SceneIO::buildTemplate(e, "Temp"));
     write(2);
     std::unique_ptr<GameObject> second(engine::SceneIO::buildTemplate(e, "Temp"));
@@ -601,8 +599,6 @@ TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
     std::unique_ptr<GameObject> third(engine::SceneIO::buildTemplate(e, "Temp"));
     ASSERT_TRUE(third);
     EXPECT_EQ(third->getComponent<SioBase>()->level, 2);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace sio_test

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/routine/routine.h"
 #include "engine/time/time.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -116,10 +116,9 @@ TEST_F(Time, FixedStepsOf20msCoverTheGameTimeAccumulated) {
 }
 
 TEST_F(Time, OneFrameRunsItsPartsInTheFixedOrder) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zv_frame_order_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    zvtest::TempDir dir("zv_frame_order");
     Engine e;
-    ASSERT_TRUE(e.prefs().open(dir.string()));
+    ASSERT_TRUE(e.prefs().open(dir.path()));
     for (auto [phase, label] : {std::pair{engine::Phase::Input, "Input"}, std::pair{engine::Phase::FixedStep, "FixedStep"},
                                 std::pair{engine::Phase::Tweens, "Tweens"}, std::pair{engine::Phase::Render, "Render"},
                                 std::pair{engine::Phase::SceneUnload, "SceneUnload"},
@@ -151,7 +150,6 @@ TEST_F(Time, OneFrameRunsItsPartsInTheFixedOrder) {
     EXPECT_EQ(gLog, expected);
     EXPECT_FALSE(e.prefs().dirty()) << "prefs are committed last, at the end of the frame";
     e.prefs().close();
-    std::filesystem::remove_all(dir);
 }
 
 // ---- device clock -------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/platform/log.h"
 #include "engine/scene_io/scene_io.h"
 #include "engine/ui/ui.h"
+#include "tests/temp_dir.h"
 
 namespace ui_test {
 
@@ -136,21 +136,15 @@ TEST_F(Ui, WorldRectFollowsParentsPositionAndScale) {
 // ---- scene files -------------------------------------------------------------------------------
 
 struct UiScene : Ui {
-    std::filesystem::path dir;
+    zvtest::TempDir dir{"zv_ui"};
     std::string oldRoot;
     void SetUp() override {
         Ui::SetUp();
-        char tmpl[] = "/tmp/zv_ui_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::filesystem::create_directories(dir / "ui");
+        ASSERT_TRUE(std::filesystem::create_directories(dir / "ui"));
         oldRoot = engine::SceneIO::assetRoot();
-        engine::SceneIO::setAssetRoot(dir.string());
+        engine::SceneIO::setAssetRoot(dir.path());
     }
-    void TearDown() override {
-        engine::SceneIO::setAssetRoot(oldRoot);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { engine::SceneIO::setAssetRoot(oldRoot); }
     void writePng(const std::string& name, int w, int h) {
         std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4), 200);
         ASSERT_TRUE(stbi_write_png((dir / name).c_str(), w, h, 4, px.data(), w * 4));

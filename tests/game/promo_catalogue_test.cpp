@@ -26,6 +26,7 @@
 #include "game/promo/promo_server_process.h"
 #include "game/promo/small_ad_2017.h"
 #include "game/services/j_all_calls.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::string configText(const std::vector<std::string>& offered, const std::strin
 }
 
 struct PromoServerTest : ::testing::Test {
-    fs::path folder;
+    zvtest::TempDir folder{"promo_test"};
     game::promo::PromoServerProcess server;
     std::unique_ptr<engine::Engine> e;
     engine::GameObject* services = nullptr;
@@ -62,9 +63,6 @@ struct PromoServerTest : ::testing::Test {
         std::vector<std::string> errors;
         ASSERT_TRUE(engine::Settings::loadFile(ZV_ASSET_DIR "/config/settings.toml", errors));
         engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-        folder = fs::temp_directory_path() / ("promo_test_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
         fs::create_directories(folder / "config");
         fs::create_directories(folder / "imgads");
         game::BigAd2017::noOfClickDone = 0;
@@ -73,7 +71,6 @@ struct PromoServerTest : ::testing::Test {
     void TearDown() override {
         e.reset();
         server.stop();
-        fs::remove_all(folder);
         std::vector<std::string> errors;
         engine::Settings::loadFile(ZV_ASSET_DIR "/config/settings.toml", errors);  // the real addresses again
     }
@@ -91,7 +88,7 @@ struct PromoServerTest : ::testing::Test {
     }
 
     void startServer(game::promo::PromoServerOptions o = {}) {
-        o.folder = folder.string();
+        o.folder = folder.path();
         std::string error;
         ASSERT_TRUE(server.start(o, error)) << error;
         engine::Settings::set("JAds.xmlUrlAndroid", server.configUrl());

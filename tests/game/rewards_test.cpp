@@ -2,8 +2,6 @@
 // and claim, the message popup's texts and action wiring, and the subscribed event.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +19,7 @@
 #include "game/rewards/pop_up_manager.h"
 #include "game/rewards/sub_timer.h"
 #include "game/rewards/subscribe_button.h"
+#include "tests/temp_dir.h"
 
 using game::DailyReward;
 using game::PopUpManager;
@@ -293,7 +292,7 @@ TEST_F(DailyRewardTest, DelayedClaimAfterAPaidClaimDoesNothing) {
 // ---- PopUpManager ---------------------------------------------------------------------------
 
 struct PopUpTest : RewardsTest {
-    std::string assets;
+    zvtest::TempDir assets{"zv_popup"};
     PopUpManager* popup = nullptr;
     engine::GameObject *okGroup = nullptr, *yesNoGroup = nullptr;
     engine::Button *okBtn = nullptr, *yesBtn = nullptr, *noBtn = nullptr, *retryBtn = nullptr;
@@ -302,10 +301,9 @@ struct PopUpTest : RewardsTest {
     void SetUp() override {
         RewardsTest::SetUp();
         // A click sound the close can create.
-        assets = (std::filesystem::temp_directory_path() / ("zv_popup_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(assets + "/templates");
-        std::ofstream(assets + "/templates/ButtonClick.json") << R"({"object": {"name": "ButtonClick"}})";
-        engine::SceneIO::setAssetRoot(assets);
+        std::filesystem::create_directories(assets / "templates");
+        std::ofstream(assets / "templates/ButtonClick.json") << R"({"object": {"name": "ButtonClick"}})";
+        engine::SceneIO::setAssetRoot(assets.path());
         engine::SceneIO::clearTemplateCache();
 
         auto* g = e.createObject("PopUp");
@@ -341,8 +339,6 @@ struct PopUpTest : RewardsTest {
     void TearDown() override {
         engine::SceneIO::setAssetRoot("assets");
         engine::SceneIO::clearTemplateCache();
-        std::error_code ec;
-        std::filesystem::remove_all(assets, ec);
         engine::Time::setTimeScale(1);
         RewardsTest::TearDown();
     }

@@ -1,22 +1,21 @@
 // Two headless runs of the same scenario script, in separate processes, end bit-identical: the
 // script's `physics digest` journal line (a hash of every rigid body's exact pose and velocity
-// bits) must be the same both times. Skipped when the game program is not built.
+// bits) must be the same both times. The kit tests are built with the game program.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "tests/temp_dir.h"
 
 namespace {
 
 std::string runScript(const std::string& program, const std::string& script, const std::string& assets) {
-    char dir[] = "/tmp/zv_kits_detXXXXXX";
-    if (!mkdtemp(dir)) return "no temp dir";
-    std::string cmd = "'" + program + "' --headless --verbose --seed 3 --data-dir '" + dir + "' --assets '" + assets +
-                      "' --script '" + script + "' 2>&1";
+    zvtest::TempDir dir("zv_kits_det");
+    if (dir.path().empty()) return "no temp dir";
+    std::string cmd = "'" + program + "' --headless --verbose --seed 3 --data-dir '" + dir.path() + "' --assets '" +
+                      assets + "' --script '" + script + "' 2>&1";
     std::string digest, all;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[4096];
@@ -27,7 +26,6 @@ std::string runScript(const std::string& program, const std::string& script, con
         }
         pclose(p);
     }
-    std::filesystem::remove_all(dir);
     return digest.empty() ? "no digest in: " + all.substr(0, 400) : digest;
 }
 
@@ -35,7 +33,7 @@ std::string runScript(const std::string& program, const std::string& script, con
 
 TEST(HeadlessDeterminism, SameScriptTwiceEndsBitIdentical) {
     std::string program = std::string(ZV_BINARY_DIR) + "/zevrando";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the game program is not built";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::string assets = std::string(ZV_SOURCE_DIR) + "/tests/kits/assets";
     for (const char* name : {"car_drive", "bike_ride"}) {
         std::string script = std::string(ZV_SOURCE_DIR) + "/tests/scenarios/kits/" + name + ".scn";
@@ -50,7 +48,7 @@ TEST(HeadlessDeterminism, SameScriptTwiceEndsBitIdentical) {
 // A level reloaded in the same run (a retry) replays exactly: a fresh physics world per scene.
 TEST(HeadlessDeterminism, ReloadedSceneReplaysExactly) {
     std::string program = std::string(ZV_BINARY_DIR) + "/zevrando";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << "the game program is not built";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
     std::string out = runScript(program, std::string(ZV_SOURCE_DIR) + "/tests/scenarios/kits/reload_replay.scn",
                                 std::string(ZV_SOURCE_DIR) + "/tests/kits/assets");
     std::size_t first = out.find("physics digest ");

@@ -1,22 +1,21 @@
 // The soak's data folder: it empties only a folder it made itself and refuses any other that
 // holds something, touching nothing there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "tests/soak/data_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct DataDir : ::testing::Test {
-    fs::path base = fs::temp_directory_path() / ("zv-soak-dir-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(base); }
-    void TearDown() override { fs::remove_all(base); }
+    zvtest::TempDir dir{"zv-soak-dir"};
+    const fs::path base = dir.path();
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p) << text;
