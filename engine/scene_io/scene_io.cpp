@@ -32,12 +32,25 @@ struct State {
     std::vector<std::string> report;
     int depth = 0;  // nested loads (templates inside a scene) share the outer report
     std::unordered_map<std::string, std::shared_ptr<const TemplateFile>> templates;  // by file path
-    std::vector<std::string> building;  // templates being built, to catch one that includes itself
+    std::vector<std::string> building;  // templates being built inside one another, outermost first
+    int objectDepth = 0;                // object entries being built inside one another, templates included
 };
+
+// Each nested template or object costs stack: a hostile chain must end in an error, not a crash.
+constexpr std::size_t kMaxTemplateDepth = 32;
+constexpr int kMaxObjectDepth = 128;
+
 
 State& state() {
     static State s;
     return s;
+}
+
+// "A -> B -> C": the templates being built, then `next`.
+std::string chainWith(const std::string& next) {
+    std::string s;
+    for (const std::string& b : state().building) s += b + " -> ";
+    return s + next;
 }
 
 void report(std::string line) {
@@ -152,6 +165,14 @@ public:
         }
         const JsonNode* nameNode = doc_.member(entry, "name");
         std::string name = nameNode && nameNode->isString() ? std::string(doc_.text(*nameNode)) : "GameObject";
+        DepthScope depth(detached == nullptr);  // a template's root is counted by the entry naming it
+        if (depth.tooDeep()) {
+            Location at(*this, parent, parent ? "GameObject" : "", parent ? "children" : "objects");
+            pushPath("[" + std::to_string(position) + "]");
+            problem("objects are nested more than " + std::to_string(kMaxObjectDepth) +
+                    " deep (templates included); \"" + name + "\" and what it holds are left out");
+            return nullptr;
+        }
 
         std::unique_ptr<GameObject> tree;
         bool fromTemplate = false;
@@ -185,6 +206,14 @@ public:
     }
 
 private:
+    struct DepthScope {
+        explicit DepthScope(bool counts) : counts_(counts) { state().objectDepth += counts_; }
+        ~DepthScope() { state().objectDepth -= counts_; }
+        DepthScope(const DepthScope&) = delete;
+        bool tooDeep() const { return state().objectDepth > kMaxObjectDepth; }
+        int counts_;
+    };
+
     // Sets the error location (object, type, field) for a scope and puts the previous one back.
     // `type` must outlive the load (a literal, a registry name or text of the document).
     struct Location {
@@ -570,9 +599,14 @@ std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name
     State& s = state();
     for (const std::string& b : s.building)
         if (b == name) {
-            why = "includes itself";
+            why = "includes itself (" + chainWith(name) + ")";
             return nullptr;
         }
+    if (s.building.size() >= kMaxTemplateDepth) {
+        why = "is nested too deeply (more than " + std::to_string(kMaxTemplateDepth) +
+              " templates inside one another: " + chainWith(name) + ")";
+        return nullptr;
+    }
     s.building.push_back(name);
     FileLoader loader(e, file->doc, file->label);
     std::unique_ptr<GameObject> root;

@@ -575,8 +575,8 @@ TEST_F(SceneIO, SceneEntriesApplyOverTemplates) {
     EXPECT_TRUE(again->children().empty());
     const auto& report = engine::SceneIO::lastReport();
     ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0], "templates/Loop.json: Loop/Again: GameObject.template: template \"Loop\" includes itself; a "
-                         "plain object is used");
+    EXPECT_EQ(report[0], "templates/Loop.json: Loop/Again: GameObject.template: template \"Loop\" includes itself "
+                         "(Loop -> Loop); a plain object is used");
 }
 
 TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
@@ -599,6 +599,58 @@ TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
     std::unique_ptr<GameObject> third(engine::SceneIO::buildTemplate(e, "Temp"));
     ASSERT_TRUE(third);
     EXPECT_EQ(third->getComponent<SioBase>()->level, 2);
+}
+
+// Chains of templates (each one's child is built from the next) and deep objects stop at a limit
+// with an error naming the chain, instead of exhausting the stack.
+TEST_F(SceneIO, NestingIsLimitedAndTheChainNamed) {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "zv_sio_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    fs::create_directories(dir + "/templates");
+    fs::create_directories(dir + "/scenes");
+    engine::SceneIO::setAssetRoot(dir);
+    // levels: objects nested inside each template, the last one holding the next template.
+    auto writeChain = [&](const std::string& prefix, int templates, int levels) {
+        for (int i = 0; i < templates; ++i) {
+            std::string body = R"({"name": "Next", "template": "$template/)" + prefix + std::to_string(i + 1) + "\"}";
+            for (int l = levels - 1; l >= 0; --l)
+                body = R"({"name": "L)" + std::to_string(l) + R"(", "children": [)" + body + "]}";
+            std::ofstream(dir + "/templates/" + prefix + std::to_string(i) + ".json") << R"({"object": )" << body << "}";
+        }
+        std::ofstream(dir + "/scenes/" + prefix + ".json")
+            << R"({"objects": [{"name": "Top", "template": "$template/)" << prefix << R"(0"}]})";
+    };
+    auto depthOf = [](GameObject* g) {
+        int d = 0;
+        for (; g && !g->children().empty(); g = g->children()[0].get()) ++d;
+        return d;
+    };
+    struct Case {
+        const char* prefix;
+        int templates, levels;
+        std::string problem;  // the one line reported
+        int depth;            // of the tree that loaded
+    };
+    std::string chain32;
+    for (int i = 0; i < 32; ++i) chain32 += "c" + std::to_string(i) + " -> ";
+    const Case cases[] = {
+        {"c", 200, 1, "templates/c31.json: L0/Next: GameObject.template: template \"c32\" is nested too deeply "
+                       "(more than 32 templates inside one another: " + chain32 + "c32); a plain object is used", 32},
+        {"d", 5, 40, "templates/d3.json: L0/L1/L2/L3/L4/L5/L6/L7: GameObject.children[0]: objects are nested more than "
+                      "128 deep (templates included); \"L8\" and what it holds are left out", 127},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        writeChain(c.prefix, c.templates, c.levels);
+        ASSERT_TRUE(e.loadSceneNow(c.prefix));
+        ASSERT_EQ(engine::SceneIO::lastReport().size(), 1u) << engine::SceneIO::lastReport().front();
+        EXPECT_EQ(engine::SceneIO::lastReport()[0], c.problem);
+        ASSERT_NE(root("Top"), nullptr);
+        EXPECT_EQ(depthOf(root("Top")), c.depth);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace sio_test
