@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "engine/scene_io/json_reader.h"
 #include "engine/scene_io/scene_io.h"
 #include "tests/temp_dir.h"
 
@@ -165,6 +166,20 @@ void BM_LoadScene5000(benchmark::State& state) {
     state.counters["fileKiB"] = static_cast<double>(dir.sceneBytes()) / 1024.0;
 }
 BENCHMARK(BM_LoadScene5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ParseScene5000(benchmark::State& state) {
+    const std::string text = makeScene();
+    for (auto _ : state) {
+        engine::JsonDoc doc;
+        if (!doc.parse(text)) {
+            state.SkipWithError(doc.error().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(&doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseScene5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildTemplate(benchmark::State& state) {
     AssetDir dir;

@@ -1,8 +1,6 @@
 // Type registry storage and the codecs of every field kind scene files use.
 #include "engine/core/registry.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,13 +8,12 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/core/color_text.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/log.h"
 
 namespace engine {
-
-using nlohmann::json;
 
 // ---- storage -----------------------------------------------------------------------------------
 
@@ -210,6 +207,37 @@ std::string num(float f) {
 }
 }  // namespace
 
+const Value* Value::member(std::string_view name) const {
+    if (const auto* m = std::get_if<ValueMap>(this))
+        for (const auto& [key, value] : *m)
+            if (key == name) return &value;
+    return nullptr;
+}
+
+float Value::number() const {
+    if (const auto* i = std::get_if<int>(this)) return static_cast<float>(*i);
+    if (const auto* f = std::get_if<float>(this)) return *f;
+    return 0;
+}
+
+const char* describeValue(const Value& v) {
+    static const char* const names[] = {"null",  "a boolean", "an integer",   "a number", "a text",
+                                        "a vector", "a vector", "a rotation", "a colour", "an object reference",
+                                        "a list", "an object"};
+    static_assert(std::size(names) == std::variant_size_v<ValueBase>);
+    return names[v.index()];
+}
+
+std::string scalarText(const Value& v) {
+    if (const auto* f = std::get_if<float>(&v)) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *f);
+        return ec == std::errc() ? std::string(buf, end) : num(*f);
+    }
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return valueToText(v);
+}
+
 std::string valueToText(const Value& v) {
     struct V {
         std::string operator()(std::monostate) const { return "nothing"; }
@@ -230,6 +258,16 @@ std::string valueToText(const Value& v) {
                        (c->gameObject() ? c->gameObject()->path() : std::string("?")) + "\"";
             }
             return "object";
+        }
+        std::string operator()(const ValueList& l) const {
+            std::string s = "[";
+            for (const Value& e : l) s += (s.size() > 1 ? ", " : "") + valueToText(e);
+            return s + "]";
+        }
+        std::string operator()(const ValueMap& m) const {
+            std::string s = "{";
+            for (const auto& [k, e] : m) s += (s.size() > 1 ? ", \"" : "\"") + k + "\": " + valueToText(e);
+            return s + "}";
         }
     };
     return std::visit(V{}, v);
@@ -274,41 +312,30 @@ void detail::reportBadArg(const std::string& op, const OpArg& arg, ArgKind want)
 
 namespace {
 
-std::string describe(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a text";
-        case json::value_t::array: return "a list";
-        case json::value_t::object: return "an object";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        default: return "an odd value";
-    }
-}
+const std::string* textOf(const Value& v) { return std::get_if<std::string>(&v); }
 
-bool readFloats(const json& j, float* out, std::size_t n, const char* const* names, LoadContext& ctx, const char* what) {
-    if (j.is_array() && j.size() == n) {
+bool readFloats(const Value& v, float* out, std::size_t n, const char* const* names, LoadContext& ctx, const char* what) {
+    const auto* list = std::get_if<ValueList>(&v);
+    if (list && list->size() == n) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (!j[i].is_number()) {
-                ctx.error(std::string(what) + " needs numbers, found " + describe(j[i]));
+            if (!(*list)[i].isNumber()) {
+                ctx.error(std::string(what) + " needs numbers, found " + describeValue((*list)[i]));
                 return false;
             }
-            out[i] = j[i].get<float>();
+            out[i] = (*list)[i].number();
         }
-    } else if (j.is_object()) {
+    } else if (std::holds_alternative<ValueMap>(v)) {
         for (std::size_t i = 0; i < n; ++i) {
-            auto it = j.find(names[i]);
-            if (it == j.end()) continue;  // missing parts keep their value
-            if (!it->is_number()) {
-                ctx.error(std::string(what) + "." + names[i] + " needs a number, found " + describe(*it));
+            const Value* part = v.member(names[i]);
+            if (!part) continue;  // missing parts keep their value
+            if (!part->isNumber()) {
+                ctx.error(std::string(what) + "." + names[i] + " needs a number, found " + describeValue(*part));
                 return false;
             }
-            out[i] = it->get<float>();
+            out[i] = part->number();
         }
     } else {
-        ctx.error(std::string(what) + " needs a list of " + std::to_string(n) + " numbers, found " + describe(j));
+        ctx.error(std::string(what) + " needs a list of " + std::to_string(n) + " numbers, found " + describeValue(v));
         return false;
     }
     for (std::size_t i = 0; i < n; ++i)
@@ -319,12 +346,20 @@ bool readFloats(const json& j, float* out, std::size_t n, const char* const* nam
     return true;
 }
 
+// A codec of a value type held as such in Value: the data file's form is read by `read`, the
+// runner's (the type itself) is taken as it is.
 template <class T>
-Codec scalar(FieldKind kind, std::string name, std::function<bool(T&, const json&, LoadContext&)> read) {
+Codec scalar(FieldKind kind, std::string name, std::function<bool(T&, const Value&, LoadContext&)> read) {
     Codec c;
     c.kind = kind;
     c.typeName = std::move(name);
-    c.fromJson = [read](void* f, const json& j, LoadContext& ctx) { return read(*static_cast<T*>(f), j, ctx); };
+    c.read = [read](void* f, const Value& v, LoadContext& ctx) {
+        if (auto* p = std::get_if<T>(&v)) {
+            *static_cast<T*>(f) = *p;
+            return true;
+        }
+        return read(*static_cast<T*>(f), v, ctx);
+    };
     c.toValue = [](const void* f) -> Value { return *static_cast<const T*>(f); };
     c.fromValue = [](void* f, const Value& v) {
         if (auto* p = std::get_if<T>(&v)) {
@@ -347,36 +382,27 @@ bool parseRef(const std::string& text, LoadContext& ctx) {
 }  // namespace
 
 const Codec& CodecFor<bool>::get() {
-    static const Codec c = scalar<bool>(FieldKind::Bool, "bool", [](bool& v, const json& j, LoadContext& ctx) {
-        if (!j.is_boolean()) {
-            ctx.error("needs true or false, found " + describe(j));
-            return false;
-        }
-        v = j.get<bool>();
-        return true;
+    static const Codec c = scalar<bool>(FieldKind::Bool, "bool", [](bool&, const Value& v, LoadContext& ctx) {
+        ctx.error(std::string("needs true or false, found ") + describeValue(v));
+        return false;
     });
     return c;
 }
 
 const Codec& CodecFor<int>::get() {
-    static const Codec c = scalar<int>(FieldKind::Int, "int", [](int& v, const json& j, LoadContext& ctx) {
-        if (j.is_number_integer() || j.is_number_unsigned()) {
-            if (j.is_number_unsigned() ? j.get<std::uint64_t>() > 2147483647ull
-                                       : (j.get<std::int64_t>() > 2147483647ll || j.get<std::int64_t>() < -2147483648ll)) {
-                ctx.error("integer " + j.dump() + " does not fit in 32 bits");
-                return false;
-            }
-            v = static_cast<int>(j.get<std::int64_t>());
-            return true;
-        }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (std::floor(d) == d && std::fabs(d) <= 2147483647.0) {
-                v = static_cast<int>(d);
+    static const Codec c = scalar<int>(FieldKind::Int, "int", [](int& out, const Value& v, LoadContext& ctx) {
+        // Whole numbers written with a fraction or exponent count; beyond 32 bits they arrive as float.
+        if (auto* f = std::get_if<float>(&v); f && std::isfinite(*f) && std::floor(*f) == *f) {
+            if (*f >= -2147483648.0f && *f < 2147483648.0f) {
+                out = static_cast<int>(*f);
                 return true;
             }
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(*f));
+            ctx.error(std::string("integer ") + buf + " does not fit in 32 bits");
+            return false;
         }
-        ctx.error("needs a whole number, found " + describe(j));
+        ctx.error(std::string("needs a whole number, found ") + describeValue(v));
         return false;
     });
     return c;
@@ -384,14 +410,22 @@ const Codec& CodecFor<int>::get() {
 
 const Codec& CodecFor<float>::get() {
     static const Codec c = [] {
-        Codec k = scalar<float>(FieldKind::Float, "float", [](float& v, const json& j, LoadContext& ctx) {
-            if (!j.is_number() || !std::isfinite(j.get<double>())) {
-                ctx.error("needs a number, found " + describe(j));
+        Codec k = scalar<float>(FieldKind::Float, "float", [](float& out, const Value& v, LoadContext& ctx) {
+            if (auto* i = std::get_if<int>(&v)) {
+                out = static_cast<float>(*i);
+                return true;
+            }
+            ctx.error(std::string("needs a number, found ") + describeValue(v));
+            return false;
+        });
+        // A non-finite number from a file (beyond the range of float) is refused.
+        k.read = [read = k.read](void* f, const Value& v, LoadContext& ctx) {
+            if (auto* p = std::get_if<float>(&v); p && !std::isfinite(*p)) {
+                ctx.error("needs a number, found one beyond the range of float");
                 return false;
             }
-            v = j.get<float>();
-            return true;
-        });
+            return read(f, v, ctx);
+        };
         // Whole numbers set float fields too (the runner's `expect field X.f 2`).
         k.fromValue = [](void* f, const Value& v) {
             if (auto* p = std::get_if<float>(&v)) *static_cast<float*>(f) = *p;
@@ -405,101 +439,78 @@ const Codec& CodecFor<float>::get() {
 }
 
 const Codec& CodecFor<std::string>::get() {
-    static const Codec c =
-        scalar<std::string>(FieldKind::Text, "text", [](std::string& v, const json& j, LoadContext& ctx) {
-            if (!j.is_string()) {
-                ctx.error("needs a text, found " + describe(j));
-                return false;
-            }
-            v = j.get<std::string>();
-            return true;
-        });
+    static const Codec c = scalar<std::string>(FieldKind::Text, "text", [](std::string&, const Value& v, LoadContext& ctx) {
+        ctx.error(std::string("needs a text, found ") + describeValue(v));
+        return false;
+    });
     return c;
 }
 
 const Codec& CodecFor<Vec2>::get() {
-    static const Codec c = scalar<Vec2>(FieldKind::Vec2, "Vec2", [](Vec2& v, const json& j, LoadContext& ctx) {
+    static const Codec c = scalar<Vec2>(FieldKind::Vec2, "Vec2", [](Vec2& out, const Value& v, LoadContext& ctx) {
         static const char* const names[] = {"x", "y"};
-        float f[2] = {v.x, v.y};
-        if (!readFloats(j, f, 2, names, ctx, "vector")) return false;
-        v = {f[0], f[1]};
+        float f[2] = {out.x, out.y};
+        if (!readFloats(v, f, 2, names, ctx, "vector")) return false;
+        out = {f[0], f[1]};
         return true;
     });
     return c;
 }
 
 const Codec& CodecFor<Vec3>::get() {
-    static const Codec c = scalar<Vec3>(FieldKind::Vec3, "Vec3", [](Vec3& v, const json& j, LoadContext& ctx) {
+    static const Codec c = scalar<Vec3>(FieldKind::Vec3, "Vec3", [](Vec3& out, const Value& v, LoadContext& ctx) {
         static const char* const names[] = {"x", "y", "z"};
-        float f[3] = {v.x, v.y, v.z};
-        if (!readFloats(j, f, 3, names, ctx, "vector")) return false;
-        v = {f[0], f[1], f[2]};
+        float f[3] = {out.x, out.y, out.z};
+        if (!readFloats(v, f, 3, names, ctx, "vector")) return false;
+        out = {f[0], f[1], f[2]};
         return true;
     });
     return c;
 }
 
 const Codec& CodecFor<Quat>::get() {
-    static const Codec c = scalar<Quat>(FieldKind::Quat, "Quat", [](Quat& v, const json& j, LoadContext& ctx) {
+    static const Codec c = scalar<Quat>(FieldKind::Quat, "Quat", [](Quat& out, const Value& v, LoadContext& ctx) {
         // [x, y, z, w], {"x":..,"w":..}, or {"euler": [x, y, z]} in degrees.
-        if (j.is_object() && j.contains("euler")) {
+        if (const Value* euler = v.member("euler")) {
             static const char* const names[] = {"x", "y", "z"};
             float e[3] = {0, 0, 0};
-            if (!readFloats(j["euler"], e, 3, names, ctx, "euler")) return false;
-            v = Quat::euler(e[0], e[1], e[2]);
+            if (!readFloats(*euler, e, 3, names, ctx, "euler")) return false;
+            out = Quat::euler(e[0], e[1], e[2]);
             return true;
         }
         static const char* const names[] = {"x", "y", "z", "w"};
-        float f[4] = {v.x, v.y, v.z, v.w};
-        if (!readFloats(j, f, 4, names, ctx, "rotation")) return false;
+        float f[4] = {out.x, out.y, out.z, out.w};
+        if (!readFloats(v, f, 4, names, ctx, "rotation")) return false;
         Quat q{f[0], f[1], f[2], f[3]};
         if (f[0] == 0 && f[1] == 0 && f[2] == 0 && f[3] == 0) {
-            v = q;  // an all-zero rotation is a legal stored value (unset), kept as written
+            out = q;  // an all-zero rotation is a legal stored value (unset), kept as written
             return true;
         }
-        v = q.normalized();
+        out = q.normalized();
         return true;
     });
     return c;
 }
 
 const Codec& CodecFor<Color>::get() {
-    static const Codec c = scalar<Color>(FieldKind::Color, "Color", [](Color& v, const json& j, LoadContext& ctx) {
-        if (j.is_string()) {
-            const std::string& s = j.get_ref<const std::string&>();
-            unsigned r = 0, g = 0, b = 0, a = 255;
-            // Exactly two hex digits a channel (no sign or blank slips through as with %x).
-            auto hexByte = [&s](std::size_t at, unsigned& out) {
-                auto digit = [](char c) -> int {
-                    if (c >= '0' && c <= '9') return c - '0';
-                    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-                    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-                    return -1;
-                };
-                const int hi = digit(s[at]), lo = digit(s[at + 1]);
-                if (hi < 0 || lo < 0) return false;
-                out = static_cast<unsigned>(hi * 16 + lo);
-                return true;
-            };
-            bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' && hexByte(1, r) && hexByte(3, g) && hexByte(5, b) &&
-                      (s.size() == 7 || hexByte(7, a));
-            if (!ok) {
-                ctx.error("colour \"" + s + "\" is not #RRGGBB or #RRGGBBAA");
+    static const Codec c = scalar<Color>(FieldKind::Color, "Color", [](Color& out, const Value& v, LoadContext& ctx) {
+        if (const std::string* s = textOf(v)) {
+            if (!parseColorText(*s, out)) {
+                ctx.error("colour \"" + *s + "\" is not #RRGGBB or #RRGGBBAA");
                 return false;
             }
-            v = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
             return true;
         }
         static const char* const names[] = {"r", "g", "b", "a"};
-        float f[4] = {v.r, v.g, v.b, v.a};
-        if (j.is_array() && j.size() == 3) {
+        if (auto* list = std::get_if<ValueList>(&v); list && list->size() == 3) {
             float f3[3];
-            if (!readFloats(j, f3, 3, names, ctx, "colour")) return false;
-            v = {f3[0], f3[1], f3[2], 1};
+            if (!readFloats(v, f3, 3, names, ctx, "colour")) return false;
+            out = {f3[0], f3[1], f3[2], 1};
             return true;
         }
-        if (!readFloats(j, f, 4, names, ctx, "colour")) return false;
-        v = {f[0], f[1], f[2], f[3]};
+        float f[4] = {out.r, out.g, out.b, out.a};
+        if (!readFloats(v, f, 4, names, ctx, "colour")) return false;
+        out = {f[0], f[1], f[2], f[3]};
         return true;
     });
     return c;
@@ -510,24 +521,25 @@ const Codec& CodecFor<TemplateRef>::get() {
         Codec k;
         k.kind = FieldKind::TemplateRef;
         k.typeName = "template";
-        k.fromJson = [](void* f, const json& j, LoadContext& ctx) {
+        k.read = [](void* f, const Value& v, LoadContext& ctx) {
             auto& t = *static_cast<TemplateRef*>(f);
-            if (j.is_null()) {
+            if (std::holds_alternative<std::monostate>(v)) {
                 t.name.clear();
                 return true;
             }
             static const std::string prefix = "$template/";
-            if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0) {
+            const std::string* s = textOf(v);
+            if (!s || s->rfind(prefix, 0) != 0) {
                 ctx.error("a template reference is written \"$template/name\", found " +
-                          (j.is_string() ? "\"" + j.get<std::string>() + "\"" : describe(j)));
+                          (s ? "\"" + *s + "\"" : std::string(describeValue(v))));
                 return false;
             }
-            t.name = j.get<std::string>().substr(prefix.size());
+            t.name = s->substr(prefix.size());
             return true;
         };
         k.toValue = [](const void* f) -> Value { return static_cast<const TemplateRef*>(f)->name; };
         k.fromValue = [](void* f, const Value& v) {
-            if (auto* s = std::get_if<std::string>(&v)) {
+            if (auto* s = textOf(v)) {
                 static_cast<TemplateRef*>(f)->name = *s;
                 return true;
             }
@@ -544,18 +556,19 @@ const Codec& CodecFor<TextAsset>::get() {
         k.kind = FieldKind::TextAsset;
         k.typeName = "text asset";
         // "path/in/assets.txt", or {"text": "..."} written inline.
-        k.fromJson = [](void* f, const json& j, LoadContext& ctx) {
+        k.read = [](void* f, const Value& v, LoadContext& ctx) {
             auto& t = *static_cast<TextAsset*>(f);
-            if (j.is_object() && j.contains("text") && j["text"].is_string()) {
+            if (const Value* inline_ = v.member("text"); inline_ && textOf(*inline_)) {
                 t.name = "inline";
-                t.text = j["text"].get<std::string>();
+                t.text = *textOf(*inline_);
                 return true;
             }
-            if (!j.is_string()) {
-                ctx.error("a text asset is a file name or {\"text\": ...}, found " + describe(j));
+            const std::string* s = textOf(v);
+            if (!s) {
+                ctx.error(std::string("a text asset is a file name or {\"text\": ...}, found ") + describeValue(v));
                 return false;
             }
-            t.name = j.get<std::string>();
+            t.name = *s;
             if (!ctx.readTextAsset(t.name, t.text)) {
                 ctx.error("text asset \"" + t.name + "\" could not be read");
                 return false;
@@ -573,19 +586,19 @@ const Codec& CodecFor<Ref<GameObject>>::get() {
         Codec k;
         k.kind = FieldKind::ObjectRef;
         k.typeName = "GameObject";
-        k.fromJson = [](void* f, const json& j, LoadContext& ctx) {
+        k.read = [](void* f, const Value& v, LoadContext& ctx) {
             auto* r = static_cast<Ref<GameObject>*>(f);
-            if (j.is_null()) {
+            if (std::holds_alternative<std::monostate>(v)) {
                 r->reset();
                 return true;
             }
-            if (!j.is_string()) {
-                ctx.error("an object reference is \"@Path\", found " + describe(j));
+            const std::string* text = textOf(v);
+            if (!text) {
+                ctx.error(std::string("an object reference is \"@Path\", found ") + describeValue(v));
                 return false;
             }
-            std::string text = j.get<std::string>();
-            if (!parseRef(text, ctx)) return false;
-            ctx.resolveRef(text, nullptr, [r](Object* o) {
+            if (!parseRef(*text, ctx)) return false;
+            ctx.resolveRef(*text, nullptr, [r](Object* o) {
                 auto* g = dynamic_cast<GameObject*>(o);
                 if (!g)
                     if (auto* comp = dynamic_cast<Component*>(o)) g = comp->gameObject();
@@ -615,25 +628,25 @@ Codec detail::makeEnumCodec(std::type_index type, std::function<int(const void*)
     Codec k;
     k.kind = FieldKind::Enum;
     k.typeName = Registry::enumName(type);
-    k.fromJson = [type, set](void* f, const json& j, LoadContext& ctx) {
+    k.read = [type, set](void* f, const Value& v, LoadContext& ctx) {
         const auto* values = Registry::findEnum(type);
-        if (j.is_number_integer()) {
-            set(f, j.get<int>());
+        if (auto* i = std::get_if<int>(&v)) {
+            set(f, *i);
             return true;
         }
-        if (j.is_string() && values) {
-            std::string s = j.get<std::string>();
-            for (auto& [n, v] : *values)
-                if (n == s) {
-                    set(f, v);
+        const std::string* s = textOf(v);
+        if (s && values) {
+            for (auto& [n, e] : *values)
+                if (n == *s) {
+                    set(f, e);
                     return true;
                 }
             std::string names;
-            for (auto& [n, v] : *values) names += (names.empty() ? "" : ", ") + n;
-            ctx.error("\"" + s + "\" is not one of " + names);
+            for (auto& [n, e] : *values) names += (names.empty() ? "" : ", ") + n;
+            ctx.error("\"" + *s + "\" is not one of " + names);
             return false;
         }
-        ctx.error("needs a name of " + Registry::enumName(type) + ", found " + describe(j));
+        ctx.error("needs a name of " + Registry::enumName(type) + ", found " + describeValue(v));
         return false;
     };
     // The runner compares enums by name when it can, else by number.
@@ -649,7 +662,7 @@ Codec detail::makeEnumCodec(std::type_index type, std::function<int(const void*)
             set(f, *i);
             return true;
         }
-        if (auto* s = std::get_if<std::string>(&v))
+        if (auto* s = textOf(v))
             if (const auto* values = Registry::findEnum(type))
                 for (auto& [n, e] : *values)
                     if (n == *s) {
@@ -666,26 +679,27 @@ Codec detail::makeRecordCodec(std::type_index type) {
     k.kind = FieldKind::Record;
     k.recordType = type;
     k.typeName = "record";
-    k.fromJson = [type](void* f, const json& j, LoadContext& ctx) {
+    k.read = [type](void* f, const Value& v, LoadContext& ctx) {
         const RecordInfo* rec = Registry::findRecord(type);
         if (!rec) {
             ctx.error(std::string("record type ") + type.name() + " is not registered");
             return false;
         }
-        if (!j.is_object()) {
-            ctx.error("record " + rec->name + " needs an object, found " + describe(j));
+        const auto* members = std::get_if<ValueMap>(&v);
+        if (!members) {
+            ctx.error("record " + rec->name + " needs an object, found " + describeValue(v));
             return false;
         }
         bool ok = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const FieldInfo* fi = rec->findField(it.key());
+        for (const auto& [name, value] : *members) {
+            const FieldInfo* fi = rec->findField(name);
             if (!fi) {
-                ctx.error("record " + rec->name + " has no field \"" + it.key() + "\"");
+                ctx.error("record " + rec->name + " has no field \"" + name + "\"");
                 ok = false;
                 continue;
             }
-            ctx.pushPath(it.key());
-            if (!fi->codec->fromJson(fi->address(f), it.value(), ctx)) ok = false;
+            ctx.pushPath(name);
+            if (!fi->codec->read(fi->address(f), value, ctx)) ok = false;
             ctx.popPath();
         }
         return ok;
@@ -706,23 +720,23 @@ Codec detail::makeComponentRefCodec(std::type_index type, std::function<Object*(
     k.kind = FieldKind::ComponentRef;
     k.refType = type;
     k.typeName = "component";
-    k.fromJson = [type, set](void* f, const json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+    k.read = [type, set](void* f, const Value& v, LoadContext& ctx) {
+        if (std::holds_alternative<std::monostate>(v)) {
             set(f, nullptr);
             return true;
         }
-        if (!j.is_string()) {
-            ctx.error("a component reference is \"@Path\" or \"@Path#Type\", found " + describe(j));
+        const std::string* text = textOf(v);
+        if (!text) {
+            ctx.error(std::string("a component reference is \"@Path\" or \"@Path#Type\", found ") + describeValue(v));
             return false;
         }
-        std::string text = j.get<std::string>();
-        if (!parseRef(text, ctx)) return false;
+        if (!parseRef(*text, ctx)) return false;
         const TypeInfo* want = Registry::find(type);
         if (!want) {
             ctx.error(std::string("the field's component type ") + type.name() + " is not registered");
             return false;
         }
-        ctx.resolveRef(text, want, [f, set](Object* o) { set(f, o); });
+        ctx.resolveRef(*text, want, [f, set](Object* o) { set(f, o); });
         return true;
     };
     k.toValue = [get](const void* f) -> Value { return ObjectValue{get(f)}; };
@@ -747,16 +761,17 @@ Codec detail::makeListCodec(const Codec* element, std::function<std::size_t(cons
     k.typeName = "list of " + element->typeName;
     k.listSize = size;
     k.listAt = at;
-    k.fromJson = [element, resize, at](void* f, const json& j, LoadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.error("needs a list, found " + describe(j));
+    k.read = [element, resize, at](void* f, const Value& v, LoadContext& ctx) {
+        const auto* items = std::get_if<ValueList>(&v);
+        if (!items) {
+            ctx.error(std::string("needs a list, found ") + describeValue(v));
             return false;
         }
-        resize(f, j.size());  // sized first: element addresses stay put while references resolve
+        resize(f, items->size());  // sized first: element addresses stay put while references resolve
         bool ok = true;
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        for (std::size_t i = 0; i < items->size(); ++i) {
             ctx.pushPath("[" + std::to_string(i) + "]");
-            if (!element->fromJson(at(f, i), j[i], ctx)) ok = false;
+            if (!element->read(at(f, i), (*items)[i], ctx)) ok = false;
             ctx.popPath();
         }
         return ok;

@@ -12,8 +12,6 @@
 // Definitions are collected during static initialisation and linked on first use, so the order of
 // translation units does not matter.
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +48,29 @@ struct ObjectValue {
     Object* object = nullptr;  // a live GameObject or Component, or null
     bool operator==(const ObjectValue&) const = default;
 };
-using Value = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Quat, Color, ObjectValue>;
+
+// The one value type of the engine's data: what a field holds (read back by the runner), and what
+// scene files and templates give the codecs. A data file's numbers arrive as int when whole and
+// within 32 bits, else as float; its lists and objects as ValueList and ValueMap.
+struct Value;
+using ValueList = std::vector<Value>;
+using ValueMap = std::vector<std::pair<std::string, Value>>;  // members in file order
+using ValueBase =
+    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, Quat, Color, ObjectValue, ValueList, ValueMap>;
+struct Value : ValueBase {
+    using ValueBase::ValueBase;
+    Value() = default;
+    // The member of that name of a map (the first one), else null.
+    const Value* member(std::string_view name) const;
+    bool isNumber() const { return std::holds_alternative<int>(*this) || std::holds_alternative<float>(*this); }
+    // The number as a float (0 when it is not a number).
+    float number() const;
+};
 std::string valueToText(const Value& v);
+// "a text", "a list", "an integer", ... for messages about a value of the wrong kind.
+const char* describeValue(const Value& v);
+// A number or flag as the text it reads back as ("2", "0.25", "true"); texts as they are.
+std::string scalarText(const Value& v);
 
 // The argument of an operation called by name.
 enum class ArgKind { None, Int, Float, Text, Bool };
@@ -93,8 +112,10 @@ struct Codec {
     const Codec* element = nullptr;                    // List
     std::type_index recordType = typeid(void);         // Record
     std::type_index refType = typeid(void);            // ComponentRef
-    std::function<bool(void* field, const nlohmann::json& j, LoadContext& ctx)> fromJson;
+    // From a data file's value; problems go to ctx.error. False when the value was refused.
+    std::function<bool(void* field, const Value& v, LoadContext& ctx)> read;
     std::function<Value(const void* field)> toValue;
+    // From a value of the field's own kind (the runner, generic code); false when it does not fit.
     std::function<bool(void* field, const Value& v)> fromValue;
     std::function<std::size_t(const void* field)> listSize;
     std::function<void*(void* field, std::size_t i)> listAt;

@@ -482,6 +482,8 @@ bool matchScenarioValue(const Value& actual, const Codec* codec, const std::vect
             if (!isQuotedWord(ex[0]) && (ex[0] == "none" || ex[0] == "null")) return g == nullptr;
             return g && g->name == unquoteWord(ex[0]);
         }
+        bool operator()(const ValueList&) const { return false; }  // fields read back as scalars
+        bool operator()(const ValueMap&) const { return false; }
     };
     return std::visit(V{expected, codec, n, number, near}, actual);
 }

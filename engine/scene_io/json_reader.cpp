@@ -1,451 +1,254 @@
-// The strict JSON reader behind scene files: recursive descent over the text with a nesting limit,
-// strings checked as UTF-8, escapes decoded (\uXXXX with surrogate pairs), numbers read with
-// from_chars so the result does not depend on the locale.
-// Depends on nlohmann-json for toJson only.
+// JSON for scene files through simdjson. Its DOM parser says what is wrong but not where, so a
+// text it refuses is walked once more to find the place: strings and UTF-8 by a small scan (the
+// faults simdjson finds before it builds anything), structure by its on-demand parser, which
+// knows where it stopped.
 #include "engine/scene_io/json_reader.h"
 
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 
 namespace engine {
 
-class JsonParser {
-public:
-    JsonParser(JsonDoc& doc, std::size_t textSize) : doc_(doc), end_(textSize) {}
+namespace {
 
-    bool run() {
-        std::uint32_t root = 0;
-        skipSpace();
-        if (!value(root, 0)) return false;
-        skipSpace();
-        if (p_ != end_) return fail("unexpected text after the end of the document");
-        return true;
-    }
+constexpr std::size_t kMaxDepth = 256;
 
-private:
-    static constexpr int kMaxDepth = 256;
+simdjson::dom::parser& domParser() {
+    static simdjson::dom::parser p;  // reused: its buffers grow to the largest file
+    return p;
+}
 
-    char at(std::size_t i) const { return doc_.pool_[i]; }
-    bool more() const { return p_ < end_; }
-
-    bool fail(const char* what) {
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < p_ && i < end_; ++i) {
-            if (at(i) == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        doc_.error_ = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + what;
-        return false;
-    }
-
-    void skipSpace() {
-        while (p_ < end_) {
-            char c = at(p_);
-            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-            ++p_;
-        }
-    }
-
-    std::uint32_t add(JsonKind kind) {
-        doc_.nodes_.emplace_back();
-        doc_.nodes_.back().kind = kind;
-        return static_cast<std::uint32_t>(doc_.nodes_.size() - 1);
-    }
-
-    bool value(std::uint32_t& out, int depth) {
-        if (!more()) return fail("a value is missing");
-        char c = at(p_);
-        switch (c) {
-            case '{': return object(out, depth);
-            case '[': return array(out, depth);
-            case '"': {
-                out = add(JsonKind::String);
-                std::uint32_t s = 0, n = 0;
-                if (!string(s, n)) return false;
-                doc_.nodes_[out].v.str = {s, n};
-                return true;
-            }
-            case 't': return literal(out, "true", JsonKind::Bool, true);
-            case 'f': return literal(out, "false", JsonKind::Bool, false);
-            case 'n': return literal(out, "null", JsonKind::Null, false);
-            default:
-                if (c == '-' || (c >= '0' && c <= '9')) return number(out);
-                return fail("unexpected character");
-        }
-    }
-
-    bool literal(std::uint32_t& out, std::string_view word, JsonKind kind, bool b) {
-        if (end_ - p_ < word.size() || std::string_view(doc_.pool_.data() + p_, word.size()) != word)
-            return fail("unknown word (true, false or null expected)");
-        p_ += word.size();
-        out = add(kind);
-        doc_.nodes_[out].boolean = b;
-        return true;
-    }
-
-    bool object(std::uint32_t& out, int depth) {
-        if (depth >= kMaxDepth) return fail("nested too deeply");
-        out = add(JsonKind::Object);
-        ++p_;
-        skipSpace();
-        if (more() && at(p_) == '}') {
-            ++p_;
-            return true;
-        }
-        std::uint32_t prev = 0;
-        for (;;) {
-            skipSpace();
-            if (!more() || at(p_) != '"') return fail("a member name in double quotes is expected");
-            std::uint32_t ks = 0, kn = 0;
-            if (!string(ks, kn)) return false;
-            skipSpace();
-            if (!more() || at(p_) != ':') return fail("':' is expected after a member name");
-            ++p_;
-            skipSpace();
-            std::uint32_t child = 0;
-            if (!value(child, depth + 1)) return false;
-            JsonNode& cn = doc_.nodes_[child];
-            cn.keyAt = ks;
-            cn.keyLen = kn;
-            if (prev) doc_.nodes_[prev].next = child;
-            else doc_.nodes_[out].first = child;
-            prev = child;
-            ++doc_.nodes_[out].count;
-            skipSpace();
-            if (!more()) return fail("the object is not closed");
-            char c = at(p_++);
-            if (c == '}') return true;
-            if (c != ',') {
-                --p_;
-                return fail("',' or '}' is expected");
-            }
-        }
-    }
-
-    bool array(std::uint32_t& out, int depth) {
-        if (depth >= kMaxDepth) return fail("nested too deeply");
-        out = add(JsonKind::Array);
-        ++p_;
-        skipSpace();
-        if (more() && at(p_) == ']') {
-            ++p_;
-            return true;
-        }
-        std::uint32_t prev = 0;
-        for (;;) {
-            skipSpace();
-            std::uint32_t child = 0;
-            if (!value(child, depth + 1)) return false;
-            if (prev) doc_.nodes_[prev].next = child;
-            else doc_.nodes_[out].first = child;
-            prev = child;
-            ++doc_.nodes_[out].count;
-            skipSpace();
-            if (!more()) return fail("the list is not closed");
-            char c = at(p_++);
-            if (c == ']') return true;
-            if (c != ',') {
-                --p_;
-                return fail("',' or ']' is expected");
-            }
-        }
-    }
-
-    // Length of a valid UTF-8 sequence starting at p_, or 0.
-    std::size_t utf8Length() const {
-        auto byte = [&](std::size_t i) { return static_cast<unsigned char>(at(i)); };
-        unsigned char c = byte(p_);
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 2;
-        else if (c == 0xE0) n = 3, lo = 0xA0;
-        else if (c >= 0xE1 && c <= 0xEC) n = 3;
-        else if (c == 0xED) n = 3, hi = 0x9F;
-        else if (c >= 0xEE && c <= 0xEF) n = 3;
-        else if (c == 0xF0) n = 4, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 4;
-        else if (c == 0xF4) n = 4, hi = 0x8F;
-        else return 0;
-        if (end_ - p_ < n) return 0;
-        if (byte(p_ + 1) < lo || byte(p_ + 1) > hi) return 0;
-        for (std::size_t k = 2; k < n; ++k)
-            if (byte(p_ + k) < 0x80 || byte(p_ + k) > 0xBF) return 0;
-        return n;
-    }
-
-    bool hex4(unsigned& out) {
-        if (end_ - p_ < 4) return fail("\\u needs four hex digits");
+// The offset of the first fault inside a string or of bad UTF-8, or npos.
+std::size_t firstTextFault(std::string_view s) {
+    auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+    auto hex4 = [&](std::size_t i, unsigned& out) {
+        if (i + 4 > s.size()) return false;
         out = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = at(p_++);
-            out <<= 4;
-            if (c >= '0' && c <= '9') out |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f') out |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') out |= static_cast<unsigned>(c - 'A' + 10);
-            else {
-                --p_;
-                return fail("\\u needs four hex digits");
-            }
+        for (std::size_t k = i; k < i + 4; ++k) {
+            const char c = s[k];
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            out = out * 16 + static_cast<unsigned>(d);
         }
         return true;
-    }
-
-    static void appendUtf8(std::string& s, unsigned cp) {
-        if (cp < 0x80) {
-            s += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            s += static_cast<char>(0xC0 | (cp >> 6));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            s += static_cast<char>(0xE0 | (cp >> 12));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            s += static_cast<char>(0xF0 | (cp >> 18));
-            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (cp & 0x3F));
+    };
+    bool inString = false;
+    std::size_t opened = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {  // one UTF-8 sequence, shortest form, no surrogates, at most U+10FFFF
+            const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+            if (n == 0 || c > 0xF4) return i;
+            for (std::size_t k = 1; k < n; ++k)
+                if (!cont(i + k)) return i;
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))
+                return i;
+            i += n;
+            continue;
         }
-    }
-
-    // A string at p_ (on its opening quote). Strings without escapes stay where they are in the
-    // text; others are decoded and appended after it.
-    bool string(std::uint32_t& outAt, std::uint32_t& outLen) {
-        ++p_;
-        std::size_t start = p_;
-        // Fast scan while nothing needs decoding.
-        while (p_ < end_) {
-            unsigned char c = static_cast<unsigned char>(at(p_));
+        if (!inString) {
             if (c == '"') {
-                outAt = static_cast<std::uint32_t>(start);
-                outLen = static_cast<std::uint32_t>(p_ - start);
-                ++p_;
-                return true;
+                inString = true;
+                opened = i;
             }
-            if (c == '\\') break;
-            if (c < 0x20) return fail("a control character inside a text (write it as an escape)");
-            if (c < 0x80) {
-                ++p_;
-                continue;
-            }
-            std::size_t n = utf8Length();
-            if (!n) return fail("the text is not valid UTF-8");
-            p_ += n;
+            ++i;
+            continue;
         }
-        if (p_ >= end_) return fail("the text is not closed");
-        std::string decoded(doc_.pool_.data() + start, p_ - start);
-        while (p_ < end_) {
-            unsigned char c = static_cast<unsigned char>(at(p_));
-            if (c == '"') {
-                ++p_;
-                outAt = static_cast<std::uint32_t>(doc_.pool_.size());
-                outLen = static_cast<std::uint32_t>(decoded.size());
-                doc_.pool_ += decoded;
-                return true;
-            }
-            if (c < 0x20) return fail("a control character inside a text (write it as an escape)");
-            if (c >= 0x80) {
-                std::size_t n = utf8Length();
-                if (!n) return fail("the text is not valid UTF-8");
-                decoded.append(doc_.pool_, p_, n);
-                p_ += n;
-                continue;
-            }
-            if (c != '\\') {
-                decoded += static_cast<char>(c);
-                ++p_;
-                continue;
-            }
-            ++p_;
-            if (p_ >= end_) return fail("the text is not closed");
-            char e = at(p_++);
-            switch (e) {
-                case '"': decoded += '"'; break;
-                case '\\': decoded += '\\'; break;
-                case '/': decoded += '/'; break;
-                case 'b': decoded += '\b'; break;
-                case 'f': decoded += '\f'; break;
-                case 'n': decoded += '\n'; break;
-                case 'r': decoded += '\r'; break;
-                case 't': decoded += '\t'; break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!hex4(cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        unsigned lowHalf = 0;
-                        if (end_ - p_ < 2 || at(p_) != '\\' || at(p_ + 1) != 'u')
-                            return fail("a \\u surrogate needs its second half");
-                        p_ += 2;
-                        if (!hex4(lowHalf)) return false;
-                        if (lowHalf < 0xDC00 || lowHalf > 0xDFFF) return fail("a \\u surrogate needs its second half");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lowHalf - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        return fail("a lone \\u surrogate half");
-                    }
-                    appendUtf8(decoded, cp);
-                    break;
+        if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return i;
+        } else if (c == '\\') {
+            const char e = i + 1 < s.size() ? s[i + 1] : '\0';
+            if (e == 'u') {
+                unsigned u = 0, low = 0;
+                if (!hex4(i + 2, u) || (u >= 0xDC00 && u <= 0xDFFF)) return i;
+                if (u >= 0xD800 && u <= 0xDBFF) {
+                    if (s.substr(i + 6, 2) != "\\u" || !hex4(i + 8, low) || low < 0xDC00 || low > 0xDFFF) return i;
+                    i += 6;
                 }
-                default:
-                    --p_;
-                    return fail("unknown escape in a text");
+                i += 6;
+                continue;
             }
+            if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos || e == '\0') return i;
+            i += 2;
+            continue;
         }
-        return fail("the text is not closed");
+        ++i;
     }
+    return inString ? opened : std::string_view::npos;
+}
 
-    bool number(std::uint32_t& out) {
-        std::size_t start = p_;
-        bool negative = false, whole = true;
-        auto digit = [&] { return more() && at(p_) >= '0' && at(p_) <= '9'; };
-        if (at(p_) == '-') {
-            negative = true;
-            ++p_;
+// Reads every value on demand; the parser's position when it fails is the place of the fault.
+simdjson::error_code walkOnDemand(simdjson::ondemand::value v, std::size_t depth) {
+    using simdjson::ondemand::json_type;
+    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+    json_type t{};
+    if (auto e = v.type().get(t)) return e;
+    switch (t) {
+        case json_type::array: {
+            simdjson::ondemand::array a;
+            if (auto e = v.get_array().get(a)) return e;
+            for (auto item : a) {
+                simdjson::ondemand::value iv;
+                if (auto e = item.get(iv)) return e;
+                if (auto e = walkOnDemand(iv, depth + 1)) return e;
+            }
+            return simdjson::SUCCESS;
         }
-        if (!digit()) return fail("a number needs digits");
-        if (at(p_) == '0') {
-            ++p_;
-            if (digit()) return fail("a number may not start with 0");
+        case json_type::object: {
+            simdjson::ondemand::object o;
+            if (auto e = v.get_object().get(o)) return e;
+            for (auto field : o) {
+                std::string_view key;
+                if (auto e = field.unescaped_key().get(key)) return e;
+                simdjson::ondemand::value fv;
+                if (auto e = field.value().get(fv)) return e;
+                if (auto e = walkOnDemand(fv, depth + 1)) return e;
+            }
+            return simdjson::SUCCESS;
+        }
+        case json_type::number: {
+            double d;
+            return v.get_double().get(d);
+        }
+        case json_type::string: {
+            std::string_view s;
+            return v.get_string().get(s);
+        }
+        case json_type::boolean: {
+            bool b;
+            return v.get_bool().get(b);
+        }
+        case json_type::null: {
+            bool isNull = false;
+            if (auto e = v.is_null().get(isNull)) return e;
+            return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+        }
+    }
+    return simdjson::SUCCESS;
+}
+
+// Where the on-demand parser stops in a padded text (npos when it finds nothing wrong).
+std::size_t structureFault(const std::string& padded, std::size_t len) {
+    simdjson::ondemand::parser p;
+    simdjson::ondemand::document doc;
+    if (p.iterate(padded.data(), len, padded.size()).get(doc)) return std::string::npos;
+    simdjson::ondemand::json_type t{};
+    simdjson::error_code e = doc.type().get(t);
+    if (!e && (t == simdjson::ondemand::json_type::array || t == simdjson::ondemand::json_type::object)) {
+        simdjson::ondemand::value v;
+        e = doc.get_value().get(v);
+        if (!e) e = walkOnDemand(v, 1);
+    }
+    const char* at = nullptr;
+    if (doc.current_location().get(at) || !at) return e ? len : std::string::npos;
+    return static_cast<std::size_t>(at - padded.data());
+}
+
+std::string lineAndColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
         } else {
-            while (digit()) ++p_;
+            ++column;
         }
-        if (more() && at(p_) == '.') {
-            whole = false;
-            ++p_;
-            if (!digit()) return fail("a number needs digits after '.'");
-            while (digit()) ++p_;
-        }
-        if (more() && (at(p_) == 'e' || at(p_) == 'E')) {
-            whole = false;
-            ++p_;
-            if (more() && (at(p_) == '+' || at(p_) == '-')) ++p_;
-            if (!digit()) return fail("a number needs digits in its exponent");
-            while (digit()) ++p_;
-        }
-        const char* b = doc_.pool_.data() + start;
-        const char* e = doc_.pool_.data() + p_;
-        if (whole) {
-            if (negative) {
-                std::int64_t i = 0;
-                if (auto r = std::from_chars(b, e, i); r.ec == std::errc() && r.ptr == e) {
-                    out = add(JsonKind::Int);
-                    doc_.nodes_[out].v.i = i;
-                    return true;
-                }
-            } else {
-                std::uint64_t u = 0;
-                if (auto r = std::from_chars(b, e, u); r.ec == std::errc() && r.ptr == e) {
-                    out = add(JsonKind::Uint);
-                    doc_.nodes_[out].v.u = u;
-                    return true;
-                }
-            }
-        }
-        double d = 0;
-        auto r = std::from_chars(b, e, d);
-        if (r.ec == std::errc::result_out_of_range) {
-            // Too small reads as zero; too large is refused, as nlohmann does.
-            bool tiny = false;
-            for (const char* q = b; q != e; ++q)
-                if (*q == 'e' || *q == 'E') tiny = q + 1 != e && q[1] == '-';
-            if (!tiny) return fail("the number is too large");
-            d = negative ? -0.0 : 0.0;
-        } else if (r.ec != std::errc() || r.ptr != e) {
-            return fail("the number cannot be read");
-        }
-        out = add(JsonKind::Float);
-        doc_.nodes_[out].v.d = d;
-        return true;
     }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
 
-    JsonDoc& doc_;
-    std::size_t p_ = 0;
-    std::size_t end_;
-};
+}  // namespace
 
 bool JsonDoc::parse(std::string text) {
-    pool_ = std::move(text);
-    nodes_.clear();
     error_.clear();
-    if (pool_.size() >= 0xFFFFFFF0u) {
-        error_ = "the file is too large";
-        return false;
-    }
-    // Node 0 is the root; containers use 0 for "no child", which the root never is.
-    nodes_.reserve(pool_.size() / 12 + 16);
-    std::size_t textSize = pool_.size();
-    JsonParser parser(*this, textSize);
-    if (!parser.run()) {
-        nodes_.clear();
-        nodes_.emplace_back();
-        return false;
-    }
-    return true;
+    const std::size_t len = text.size();
+    text.append(simdjson::SIMDJSON_PADDING, ' ');  // simdjson reads whole blocks past the end
+    doc_ = std::make_unique<simdjson::dom::document>();
+    simdjson::dom::parser& p = domParser();
+    simdjson::error_code err = p.max_depth() == kMaxDepth && p.capacity() >= len ? simdjson::SUCCESS : p.allocate(len, kMaxDepth);
+    if (!err) err = p.parse_into_document(*doc_, text.data(), len, false).get(root_);
+    if (!err) return true;
+
+    std::size_t at = std::string::npos;
+    if (err == simdjson::EMPTY) at = len;
+    if (at == std::string::npos) at = firstTextFault(std::string_view(text.data(), len));
+    if (at == std::string::npos) at = structureFault(text, len);
+    if (at == std::string::npos || at > len) at = len;
+    std::string what = err == simdjson::DEPTH_ERROR ? std::string("nested too deeply") : simdjson::error_message(err);
+    if (!what.empty()) what[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(what[0])));
+    error_ = lineAndColumn(std::string_view(text.data(), len), at) + ": " + what;
+    doc_.reset();
+    root_ = JsonValue();
+    return false;
 }
 
-const JsonNode* JsonDoc::member(const JsonNode& object, std::string_view name) const {
-    if (!object.isObject()) return nullptr;
-    for (std::uint32_t i = object.first; i != 0; i = nodes_[i].next)
-        if (key(nodes_[i]) == name) return &nodes_[i];
-    return nullptr;
+bool JsonDoc::isNumber(JsonValue v) {
+    using T = simdjson::dom::element_type;
+    const T t = v.type();
+    return t == T::INT64 || t == T::UINT64 || t == T::DOUBLE;
 }
 
-const JsonNode* JsonDoc::element(const JsonNode& array, std::size_t index) const {
-    if (!array.isArray()) return nullptr;
-    std::size_t k = 0;
-    for (std::uint32_t i = array.first; i != 0; i = nodes_[i].next, ++k)
-        if (k == index) return &nodes_[i];
-    return nullptr;
+std::size_t JsonDoc::count(JsonValue v) {
+    if (isArray(v)) return elements(v).size();
+    if (isObject(v)) return members(v).size();
+    return 0;
 }
 
-bool JsonDoc::firstOfName(const JsonNode& object, const JsonNode& m) const {
-    std::string_view name = key(m);
-    for (std::uint32_t i = object.first; i != 0; i = nodes_[i].next) {
-        if (&nodes_[i] == &m) return true;
-        if (key(nodes_[i]) == name) return false;
-    }
-    return true;
+std::optional<JsonValue> JsonDoc::member(JsonValue object, std::string_view name) {
+    if (!isObject(object)) return std::nullopt;
+    for (simdjson::dom::key_value_pair m : JsonDoc::members(object))
+        if (m.key == name) return m.value;
+    return std::nullopt;
 }
 
-nlohmann::json JsonDoc::toJson(const JsonNode& n) const {
-    using nlohmann::json;
-    switch (n.kind) {
-        case JsonKind::Null: return nullptr;
-        case JsonKind::Bool: return n.boolean;
-        case JsonKind::Int: return n.v.i;
-        case JsonKind::Uint: return n.v.u;
-        case JsonKind::Float: return n.v.d;
-        case JsonKind::String: return std::string(text(n));
-        case JsonKind::Array: {
-            json a = json::array();
-            auto& list = a.get_ref<json::array_t&>();
-            list.reserve(n.count);
-            forEach(n, [&](const JsonNode& c) { list.push_back(toJson(c)); });
-            return a;
+Value JsonDoc::toValue(JsonValue v) {
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+        case T::NULL_VALUE: return {};
+        case T::BOOL: return v.get_bool().value_unsafe();
+        case T::INT64: {
+            const std::int64_t i = v.get_int64().value_unsafe();
+            if (i >= INT32_MIN && i <= INT32_MAX) return static_cast<int>(i);
+            return static_cast<float>(i);
         }
-        case JsonKind::Object: {
-            json o = json::object();
-            auto& map = o.get_ref<json::object_t&>();
-            forEach(n, [&](const JsonNode& c) { map.emplace(std::string(key(c)), toJson(c)); });
-            return o;
+        case T::UINT64: return static_cast<float>(v.get_uint64().value_unsafe());  // beyond int64 already
+        case T::DOUBLE: return static_cast<float>(v.get_double().value_unsafe());
+        case T::STRING: return std::string(text(v));
+        case T::ARRAY: {
+            simdjson::dom::array a = JsonDoc::elements(v);
+            ValueList list;
+            list.reserve(a.size());
+            for (JsonValue item : a) list.push_back(toValue(item));
+            return list;
+        }
+        case T::OBJECT: {
+            simdjson::dom::object o = JsonDoc::members(v);
+            ValueMap map;
+            map.reserve(o.size());
+            for (simdjson::dom::key_value_pair m : o) {
+                bool repeated = false;
+                for (const auto& [k, x] : map) repeated = repeated || k == m.key;
+                if (!repeated) map.emplace_back(std::string(m.key), toValue(m.value));
+            }
+            return map;
         }
     }
-    return nullptr;
+    return {};
 }
 
-const char* JsonDoc::kindName(const JsonNode& n) {
-    switch (n.kind) {
-        case JsonKind::Null: return "null";
-        case JsonKind::Bool: return "a boolean";
-        case JsonKind::String: return "a text";
-        case JsonKind::Array: return "a list";
-        case JsonKind::Object: return "an object";
-        case JsonKind::Int:
-        case JsonKind::Uint:
-        case JsonKind::Float: return "a number";
+const char* JsonDoc::kindName(JsonValue v) {
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+        case T::NULL_VALUE: return "null";
+        case T::BOOL: return "a boolean";
+        case T::STRING: return "a text";
+        case T::ARRAY: return "a list";
+        case T::OBJECT: return "an object";
+        case T::INT64:
+        case T::UINT64:
+        case T::DOUBLE: return "a number";
     }
     return "an odd value";
 }

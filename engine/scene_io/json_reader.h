@@ -1,70 +1,48 @@
-// A small strict JSON reader for scene and template files: one pass over the text into a flat,
-// read-only node table, members kept in file order. Scene files are large (thousands of objects)
-// and a full nlohmann document costs more to build and to free than the whole load may take, so the
-// structure is read here and only field values are handed to the codecs as nlohmann::json.
-// Never throws; a broken text gives false and a message with line and column.
-// Depends on nlohmann-json (for the field values) only.
+// Scene and template files as JSON: simdjson's DOM (the fastest of the readers we measured on a
+// 5,000-object scene) read strictly, nested at most 256 deep, its values handed to the codecs as
+// engine::Value. A broken text gives false and a message with line and column.
+// Depends on simdjson and engine/core/registry.h (Value). Never throws.
 #pragma once
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
-#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/core/registry.h"
 
 namespace engine {
 
-enum class JsonKind : std::uint8_t { Null, Bool, Int, Uint, Float, String, Array, Object };
-
-struct JsonNode {
-    JsonKind kind = JsonKind::Null;
-    bool boolean = false;
-    std::uint32_t next = 0;   // the next member or element of the same container; 0 = none
-    std::uint32_t first = 0;  // first member or element of a container; 0 = empty
-    std::uint32_t count = 0;  // members or elements of a container
-    std::uint32_t keyAt = 0, keyLen = 0;  // member name (inside an object)
-    union {
-        struct {
-            std::uint32_t at, len;
-        } str;
-        std::int64_t i;
-        std::uint64_t u;
-        double d;
-    } v{};
-
-    bool isObject() const { return kind == JsonKind::Object; }
-    bool isArray() const { return kind == JsonKind::Array; }
-    bool isString() const { return kind == JsonKind::String; }
-};
+using JsonValue = simdjson::dom::element;
 
 class JsonDoc {
 public:
-    // Reads the text (kept inside). False when it is not JSON; error() then says where and why.
+    // Reads the text. False when it is not JSON; error() then says where and why.
     bool parse(std::string text);
     const std::string& error() const { return error_; }
+    JsonValue root() const { return root_; }
 
-    const JsonNode& root() const { return nodes_[0]; }
-    std::string_view key(const JsonNode& n) const { return {pool_.data() + n.keyAt, n.keyLen}; }
-    std::string_view text(const JsonNode& n) const { return {pool_.data() + n.v.str.at, n.v.str.len}; }
-
-    template <class F>
-    void forEach(const JsonNode& container, F&& f) const {
-        for (std::uint32_t i = container.first; i != 0; i = nodes_[i].next) f(nodes_[i]);
-    }
-    const JsonNode* member(const JsonNode& object, std::string_view name) const;
-    const JsonNode* element(const JsonNode& array, std::size_t index) const;
-    // True when no earlier member of `object` has the same name as `m`.
-    bool firstOfName(const JsonNode& object, const JsonNode& m) const;
-
-    // The value as nlohmann::json, the way nlohmann itself would have read it (whole numbers
-    // without a sign are unsigned). Repeated member names keep the first.
-    nlohmann::json toJson(const JsonNode& n) const;
-    static const char* kindName(const JsonNode& n);
+    static bool isObject(JsonValue v) { return v.type() == simdjson::dom::element_type::OBJECT; }
+    static bool isArray(JsonValue v) { return v.type() == simdjson::dom::element_type::ARRAY; }
+    static bool isString(JsonValue v) { return v.type() == simdjson::dom::element_type::STRING; }
+    static bool isNumber(JsonValue v);
+    static std::string_view text(JsonValue v) { return v.get_string().value_unsafe(); }
+    // Elements of an array, members of an object (0 for anything else).
+    static std::size_t count(JsonValue v);
+    // For range-for over an array's elements or an object's members (the value must be one).
+    static simdjson::dom::array elements(JsonValue v) { return v.get_array().value_unsafe(); }
+    static simdjson::dom::object members(JsonValue v) { return v.get_object().value_unsafe(); }
+    // The first member of that name of an object.
+    static std::optional<JsonValue> member(JsonValue object, std::string_view name);
+    // The value as the codecs take it: whole numbers within 32 bits as int, other numbers as
+    // float, members in file order with repeated names keeping the first.
+    static Value toValue(JsonValue v);
+    static const char* kindName(JsonValue v);
 
 private:
-    friend class JsonParser;
-    std::string pool_;  // the text, then unescaped strings appended
-    std::vector<JsonNode> nodes_;
+    std::unique_ptr<simdjson::dom::document> doc_;
+    JsonValue root_;
     std::string error_;
 };
 

@@ -1,15 +1,15 @@
 // Loading scene and template files: object entries become GameObjects, component entries are
 // created through the registry and their fields filled by the codecs; references are queued and
 // resolved against the file's own objects once the whole file is built, before anything wakes.
-// Depends on engine/core, engine/platform/log.h, json_reader.h (the file structure) and
-// nlohmann-json (field values as the codecs take them). Nothing here throws.
+// Depends on engine/core, engine/platform/log.h and json_reader.h (the file read with simdjson,
+// field values handed to the codecs as engine::Value). Nothing here throws.
 #include "engine/scene_io/scene_io.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/platform/log.h"
@@ -24,7 +24,7 @@ struct TemplateFile {
     bool ok = false;
     std::string problem;  // why it is unusable, when !ok
     JsonDoc doc;
-    const JsonNode* root = nullptr;  // the root object entry
+    std::optional<JsonValue> root;  // the root object entry
 };
 
 struct State {
@@ -67,7 +67,7 @@ struct ReportScope {
     ReportScope(const ReportScope&) = delete;
 };
 
-const char* kindOf(const JsonNode& n) { return JsonDoc::kindName(n); }
+const char* kindOf(JsonValue n) { return JsonDoc::kindName(n); }
 
 // Paths come from data files: they stay inside the asset folder.
 bool safeRelativePath(std::string_view p, std::string& why) {
@@ -131,7 +131,7 @@ std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name
 // One file being built: the codecs' LoadContext, the error location, the queued references.
 class FileLoader : public LoadContext {
 public:
-    FileLoader(Engine& e, const JsonDoc& doc, std::string label) : engine_(e), doc_(doc), label_(std::move(label)) {}
+    FileLoader(Engine& e, std::string label) : engine_(e), label_(std::move(label)) {}
 
     std::vector<GameObject*> roots;
 
@@ -155,16 +155,16 @@ public:
     // Builds one object entry with its components and children. With a parent it becomes that
     // parent's child; without one it becomes a root of the engine, or, when `detached` is given,
     // a detached tree handed back there. Null when the entry is not an object.
-    GameObject* buildEntry(const JsonNode& entry, GameObject* parent, std::unique_ptr<GameObject>* detached,
+    GameObject* buildEntry(JsonValue entry, GameObject* parent, std::unique_ptr<GameObject>* detached,
                            std::size_t position) {
-        if (!entry.isObject()) {
+        if (!JsonDoc::isObject(entry)) {
             Location at(*this, parent, parent ? "GameObject" : "", parent ? "children" : "objects");
             pushPath("[" + std::to_string(position) + "]");
             problem(std::string("an object entry is a JSON object, found ") + kindOf(entry));
             return nullptr;
         }
-        const JsonNode* nameNode = doc_.member(entry, "name");
-        std::string name = nameNode && nameNode->isString() ? std::string(doc_.text(*nameNode)) : "GameObject";
+        const auto nameNode = JsonDoc::member(entry, "name");
+        std::string name = nameNode && JsonDoc::isString(*nameNode) ? std::string(JsonDoc::text(*nameNode)) : "GameObject";
         DepthScope depth(detached == nullptr);  // a template's root is counted by the entry naming it
         if (depth.tooDeep()) {
             Location at(*this, parent, parent ? "GameObject" : "", parent ? "children" : "objects");
@@ -176,7 +176,7 @@ public:
 
         std::unique_ptr<GameObject> tree;
         bool fromTemplate = false;
-        if (const JsonNode* t = doc_.member(entry, "template")) {
+        if (const auto t = JsonDoc::member(entry, "template")) {
             Location loc(*this, parent, "GameObject", "template");
             objPath_ = (parent ? parent->path() + "/" : std::string()) + name;  // not made yet
             tree = templateTree(*t);
@@ -266,14 +266,18 @@ private:
     // Calls f(name, value) for each member of an object, skipping (and reporting) repeated names:
     // applying a field twice could leave queued references pointing at replaced list elements.
     template <class F>
-    void members(const JsonNode& object, F&& f) {
-        doc_.forEach(object, [&](const JsonNode& m) {
-            if (object.count > 1 && !doc_.firstOfName(object, m)) {
-                problem("\"" + std::string(doc_.key(m)) + "\" is written twice; the first is used");
-                return;
+    void members(JsonValue object, F&& f) {
+        std::vector<std::string_view>& seen = seenKeys_;
+        const std::size_t mark = seen.size();  // nested calls stack their names above ours
+        for (simdjson::dom::key_value_pair m : JsonDoc::members(object)) {
+            if (std::find(seen.begin() + static_cast<std::ptrdiff_t>(mark), seen.end(), m.key) != seen.end()) {
+                problem("\"" + std::string(m.key) + "\" is written twice; the first is used");
+                continue;
             }
-            f(doc_.key(m), m);
-        });
+            seen.push_back(m.key);
+            f(m.key, m.value);
+        }
+        seen.resize(mark);
     }
 
     bool readAsset(const std::string& name, std::string& out, const char* what) {
@@ -285,12 +289,13 @@ private:
         return readWhole(state().assetRoot + "/" + name, out);
     }
 
-    std::unique_ptr<GameObject> templateTree(const JsonNode& v) {
+    std::unique_ptr<GameObject> templateTree(JsonValue v) {
         static constexpr std::string_view prefix = "$template/";
-        std::string_view text = v.isString() ? doc_.text(v) : std::string_view();
-        if (!v.isString() || text.substr(0, prefix.size()) != prefix) {
+        const bool isText = JsonDoc::isString(v);
+        std::string_view text = isText ? JsonDoc::text(v) : std::string_view();
+        if (!isText || text.substr(0, prefix.size()) != prefix) {
             problem(std::string("a template is written \"$template/name\", found ") +
-                    (v.isString() ? "\"" + std::string(text) + "\"" : kindOf(v)));
+                    (isText ? "\"" + std::string(text) + "\"" : kindOf(v)));
             return nullptr;
         }
         std::string name(text.substr(prefix.size()));
@@ -303,62 +308,55 @@ private:
     // The value as the codecs take it. Texts and short lists of numbers (vectors, colours,
     // rotations) are written into kept scratch values, so the common fields cost no allocation;
     // a codec only reads the value during its call.
-    const nlohmann::json& jsonOf(const JsonNode& v, nlohmann::json& holder) {
-        switch (v.kind) {
-            case JsonKind::String:
-                scratchText_.get_ref<std::string&>().assign(doc_.text(v));
-                return scratchText_;
-            case JsonKind::Array: {
-                if (v.count == 0 || v.count > kScratchLists) break;
-                bool numbers = true;
-                doc_.forEach(v, [&](const JsonNode& c) {
-                    numbers = numbers && (c.kind == JsonKind::Int || c.kind == JsonKind::Uint || c.kind == JsonKind::Float);
-                });
-                if (!numbers) break;
-                nlohmann::json& list = scratchLists_[v.count - 1];
-                if (list.is_null()) list = nlohmann::json::array_t(v.count);
-                auto& items = list.get_ref<nlohmann::json::array_t&>();
+    const Value& valueOf(JsonValue v, Value& holder) {
+        if (JsonDoc::isString(v)) {
+            std::get<std::string>(scratchText_).assign(JsonDoc::text(v));
+            return scratchText_;
+        }
+        if (JsonDoc::isArray(v)) {
+            simdjson::dom::array a = JsonDoc::elements(v);
+            const std::size_t n = a.size();
+            bool numbers = n > 0 && n <= kScratchLists;
+            if (numbers)
+                for (JsonValue c : a) numbers = numbers && JsonDoc::isNumber(c);
+            if (numbers) {
+                Value& list = scratchLists_[n - 1];
+                if (!std::holds_alternative<ValueList>(list)) list = ValueList(n);
+                auto& items = std::get<ValueList>(list);
                 std::size_t i = 0;
-                doc_.forEach(v, [&](const JsonNode& c) {
-                    if (c.kind == JsonKind::Int) items[i] = c.v.i;
-                    else if (c.kind == JsonKind::Uint) items[i] = c.v.u;
-                    else items[i] = c.v.d;
-                    ++i;
-                });
+                for (JsonValue c : a) items[i++] = JsonDoc::toValue(c);
                 return list;
             }
-            default: break;
         }
-        holder = doc_.toJson(v);
+        holder = JsonDoc::toValue(v);
         return holder;
     }
 
     // Runs one codec on one value, making sure a failure is reported once.
-    void readValue(const Codec& codec, void* field, const JsonNode& value) {
+    void readValue(const Codec& codec, void* field, JsonValue value) {
         int before = errors_;
-        nlohmann::json holder;
-        if (!codec.fromJson(field, jsonOf(value, holder), *this) && errors_ == before)
+        Value holder;
+        if (!codec.read(field, valueOf(value, holder), *this) && errors_ == before)
             problem("the value could not be read");
     }
 
-    void apply(GameObject* g, const JsonNode& entry, bool fromTemplate) {
+    void apply(GameObject* g, JsonValue entry, bool fromTemplate) {
         Location at(*this, g, "GameObject");
-        const JsonNode* components = nullptr;
-        const JsonNode* children = nullptr;
-        members(entry, [&](std::string_view key, const JsonNode& v) {
+        std::optional<JsonValue> components, children;
+        members(entry, [&](std::string_view key, JsonValue v) {
             if (key == "components") {
-                components = &v;
+                components = v;
                 return;
             }
             if (key == "children") {
-                children = &v;
+                children = v;
                 return;
             }
             if (key == "template") return;  // built already
             bool transformKey = key == "position" || key == "rotation" || key == "scale";
             Location field(*this, g, transformKey ? "Transform" : "GameObject", key);
             if (key == "name") {
-                if (!v.isString()) problem(std::string("needs a text, found ") + kindOf(v));
+                if (!JsonDoc::isString(v)) problem(std::string("needs a text, found ") + kindOf(v));
             } else if (key == "tag") {
                 readValue(codecOf<std::string>(), &g->tag, v);
             } else if (key == "layer") {
@@ -386,8 +384,8 @@ private:
         if (children) applyChildren(g, *children, fromTemplate);
     }
 
-    void applyComponents(GameObject* g, const JsonNode& list, bool fromTemplate) {
-        if (!list.isArray()) {
+    void applyComponents(GameObject* g, JsonValue list, bool fromTemplate) {
+        if (!JsonDoc::isArray(list)) {
             Location at(*this, g, "GameObject", "components");
             problem(std::string("needs a list, found ") + kindOf(list));
             return;
@@ -395,19 +393,19 @@ private:
         // Component entries over a template fill its components of the same type in order.
         std::vector<bool> used(fromTemplate ? g->components().size() : 0, false);
         std::size_t i = 0;
-        doc_.forEach(list, [&](const JsonNode& c) { applyComponent(g, c, i++, used); });
+        for (JsonValue c : JsonDoc::elements(list)) applyComponent(g, c, i++, used);
     }
 
-    void applyComponent(GameObject* g, const JsonNode& c, std::size_t i, std::vector<bool>& used) {
-        const JsonNode* typeNode = c.isObject() ? doc_.member(c, "type") : nullptr;
-        if (!typeNode || !typeNode->isString()) {
+    void applyComponent(GameObject* g, JsonValue c, std::size_t i, std::vector<bool>& used) {
+        const auto typeNode = JsonDoc::member(c, "type");
+        if (!typeNode || !JsonDoc::isString(*typeNode)) {
             Location at(*this, g, "GameObject", "components");
             pushPath("[" + std::to_string(i) + "]");
-            problem(c.isObject() ? std::string("a component entry needs its \"type\" as a text")
+            problem(JsonDoc::isObject(c) ? std::string("a component entry needs its \"type\" as a text")
                                  : std::string("a component entry is a JSON object, found ") + kindOf(c));
             return;
         }
-        std::string_view typeName = doc_.text(*typeNode);
+        std::string_view typeName = JsonDoc::text(*typeNode);
         Location at(*this, g, typeName);
         const TypeInfo* ti = findType(typeName);
         if (!ti) {
@@ -428,16 +426,16 @@ private:
             problem("this component type cannot be created");
             return;
         }
-        members(c, [&](std::string_view key, const JsonNode& v) {
+        members(c, [&](std::string_view key, JsonValue v) {
             if (key == "type") return;
             if (key == "fields") {
-                if (!v.isObject()) {
+                if (!JsonDoc::isObject(v)) {
                     parts_.push_back("fields");
                     problem(std::string("needs an object of field values, found ") + kindOf(v));
                     parts_.pop_back();
                     return;
                 }
-                members(v, [&](std::string_view name, const JsonNode& value) { applyField(comp, ti, name, value); });
+                members(v, [&](std::string_view name, JsonValue value) { applyField(comp, ti, name, value); });
             } else if (key == "enabled") {
                 applyField(comp, ti, key, v);
             } else {
@@ -448,15 +446,15 @@ private:
         });
     }
 
-    void applyField(Component* comp, const TypeInfo* ti, std::string_view name, const JsonNode& value) {
+    void applyField(Component* comp, const TypeInfo* ti, std::string_view name, JsonValue value) {
         parts_.emplace_back(name);
         if (const FieldInfo* fi = ti->findField(name)) readValue(*fi->codec, fi->address(comp), value);
         else problem("unknown field");
         parts_.pop_back();
     }
 
-    void applyChildren(GameObject* g, const JsonNode& list, bool fromTemplate) {
-        if (!list.isArray()) {
+    void applyChildren(GameObject* g, JsonValue list, bool fromTemplate) {
+        if (!JsonDoc::isArray(list)) {
             Location at(*this, g, "GameObject", "children");
             problem(std::string("needs a list, found ") + kindOf(list));
             return;
@@ -465,12 +463,12 @@ private:
         std::size_t templateChildren = fromTemplate ? g->children().size() : 0;
         std::vector<bool> used(templateChildren, false);
         std::size_t i = 0;
-        doc_.forEach(list, [&](const JsonNode& c) {
+        for (JsonValue c : JsonDoc::elements(list)) {
             GameObject* over = nullptr;
-            if (templateChildren > 0 && c.isObject() && !doc_.member(c, "template"))
-                if (const JsonNode* n = doc_.member(c, "name"); n && n->isString())
+            if (templateChildren > 0 && JsonDoc::isObject(c) && !JsonDoc::member(c, "template"))
+                if (const auto n = JsonDoc::member(c, "name"); n && JsonDoc::isString(*n))
                     for (std::size_t k = 0; k < templateChildren; ++k)
-                        if (!used[k] && g->children()[k]->name == doc_.text(*n)) {
+                        if (!used[k] && g->children()[k]->name == JsonDoc::text(*n)) {
                             used[k] = true;
                             over = g->children()[k].get();
                             break;
@@ -478,7 +476,7 @@ private:
             if (over) apply(over, c, true);
             else buildEntry(c, g, nullptr, i);
             ++i;
-        });
+        }
     }
 
     static void index(GameObject* g, std::string& prefix, std::unordered_map<std::string, GameObject*>& byPath) {
@@ -534,7 +532,6 @@ private:
     }
 
     Engine& engine_;
-    const JsonDoc& doc_;
     std::string label_;
     GameObject* obj_ = nullptr;
     std::string objPath_;  // overrides obj_ while the object is not yet made
@@ -543,9 +540,10 @@ private:
     std::size_t partsBase_ = 0;       // where the current location's parts start
     std::unordered_map<std::string_view, const TypeInfo*> types_;
     static constexpr std::uint32_t kScratchLists = 8;
-    nlohmann::json scratchText_ = std::string();
-    nlohmann::json scratchLists_[kScratchLists];
+    Value scratchText_ = std::string();
+    Value scratchLists_[kScratchLists];
     std::vector<PendingRef> pending_;
+    std::vector<std::string_view> seenKeys_;  // member names of the objects being walked
     int errors_ = 0;
 };
 
@@ -569,21 +567,22 @@ std::shared_ptr<const TemplateFile> templateFile(const std::string& name, std::s
     JsonDoc& doc = file->doc;
     if (!doc.parse(std::move(text))) {
         file->problem = "not valid JSON: " + doc.error();
-    } else if (!doc.root().isObject()) {
+    } else if (!JsonDoc::isObject(doc.root())) {
         file->problem = "a template file is a JSON object with its root entry under \"object\"";
-    } else if (const JsonNode* o = doc.member(doc.root(), "object")) {
+    } else if (const auto o = JsonDoc::member(doc.root(), "object")) {
         file->root = o;
-    } else if (const JsonNode* list = doc.member(doc.root(), "objects"); list && list->isArray() && list->count > 0) {
-        if (list->count > 1) report(file->label + ": a template has one root object; only the first is used");
-        file->root = doc.element(*list, 0);
+    } else if (const auto list = JsonDoc::member(doc.root(), "objects"); list && JsonDoc::count(*list) > 0 &&
+                                                                         JsonDoc::isArray(*list)) {
+        if (JsonDoc::count(*list) > 1) report(file->label + ": a template has one root object; only the first is used");
+        file->root = list->at(0).value_unsafe();
     } else {
         file->problem = "a template file needs its root entry under \"object\"";
     }
-    if (file->root && !file->root->isObject()) {
-        file->root = nullptr;
+    if (file->root && !JsonDoc::isObject(*file->root)) {
         file->problem = std::string("the root entry is not a JSON object but ") + kindOf(*file->root);
+        file->root.reset();
     }
-    file->ok = file->root != nullptr;
+    file->ok = file->root.has_value();
     s.templates[path] = file;
     return file;
 }
@@ -608,7 +607,7 @@ std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name
         return nullptr;
     }
     s.building.push_back(name);
-    FileLoader loader(e, file->doc, file->label);
+    FileLoader loader(e, file->label);
     std::unique_ptr<GameObject> root;
     loader.buildEntry(*file->root, nullptr, &root, 0);
     loader.roots.push_back(root.get());
@@ -640,29 +639,28 @@ bool loadScene(Engine& e, std::string text, const std::string& fileLabel) {
         report(fileLabel + ": not valid JSON: " + doc.error());
         return false;
     }
-    const JsonNode* objects = doc.member(doc.root(), "objects");
-    if (!objects || !objects->isArray()) {
+    const auto objects = JsonDoc::member(doc.root(), "objects");
+    if (!objects || !JsonDoc::isArray(*objects)) {
         report(fileLabel + ": a scene file is a JSON object with an \"objects\" list");
         return false;
     }
-    doc.forEach(doc.root(), [&](const JsonNode& m) {
-        std::string_view key = doc.key(m);
-        if (key == "objects") return;
-        if (key == "scene") {
-            if (!m.isString()) report(fileLabel + ": scene: needs a text, found " + kindOf(m));
-            return;
+    for (simdjson::dom::key_value_pair m : JsonDoc::members(doc.root())) {
+        if (m.key == "objects") continue;
+        if (m.key == "scene") {
+            if (!JsonDoc::isString(m.value)) report(fileLabel + ": scene: needs a text, found " + kindOf(m.value));
+            continue;
         }
-        report(fileLabel + ": " + std::string(key) + ": unknown key of a scene file");
-    });
+        report(fileLabel + ": " + std::string(m.key) + ": unknown key of a scene file");
+    }
 
     e.beginBuild();
-    FileLoader loader(e, doc, fileLabel);
-    loader.roots.reserve(objects->count);
+    FileLoader loader(e, fileLabel);
+    loader.roots.reserve(JsonDoc::count(*objects));
     std::size_t i = 0;
-    doc.forEach(*objects, [&](const JsonNode& entry) {
+    for (JsonValue entry : JsonDoc::elements(*objects)) {
         if (GameObject* g = loader.buildEntry(entry, nullptr, nullptr, i)) loader.roots.push_back(g);
         ++i;
-    });
+    }
     loader.resolveAll();
     std::vector<Ref<Object>> fresh(loader.roots.begin(), loader.roots.end());
     e.endBuild({});

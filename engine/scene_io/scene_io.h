@@ -1,6 +1,6 @@
 // Scene files and templates in JSON: builds object trees into the engine, binding component fields
 // by name through the registry's codecs. Depends on engine/core (Engine, GameObject, Registry,
-// LoadContext), engine/platform/log.h, json_reader.h and nlohmann-json (the codecs' value type).
+// LoadContext, Value) and engine/platform/log.h; the JSON itself is read by json_reader.h.
 //
 // A scene file, assets/scenes/<name>.json:
 //   { "scene": "Menu",
@@ -32,6 +32,8 @@
 // Problems are logged as errors, one line each, "<file>: <Object/Path>: <Type>.<field>: <what>",
 // kept in lastReport(), and the rest of the file still loads (a member written twice: the first
 // is used). A text that is not JSON loads nothing and names the line and column.
+// Templates nest at most 32 deep and objects (templates included) at most 128 deep: past that the
+// entry is reported with the chain of templates and left out, so no file can exhaust the stack.
 // docs/scene-format.md describes the format for the people who write scenes.
 #pragma once
 #include <functional>

@@ -3,7 +3,6 @@
 // Depends on stb_image (the implementation comes from Debian's libstb) and engine/core.
 #include "engine/ui/graphic.h"
 
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 #include <cstdint>
@@ -54,15 +53,16 @@ std::string pictureText(const std::shared_ptr<const Picture>& p) {
 }
 
 // Reads a file name (or null) into a picture; reports with ctx.error and leaves `out` empty on failure.
-bool readPicture(const nlohmann::json& j, std::string& file, std::shared_ptr<const Picture>& out, LoadContext& ctx) {
+bool readPicture(const Value& j, std::string& file, std::shared_ptr<const Picture>& out, LoadContext& ctx) {
     out.reset();
     file.clear();
-    if (j.is_null()) return true;
-    if (!j.is_string()) {
+    if (std::holds_alternative<std::monostate>(j)) return true;
+    const auto* text = std::get_if<std::string>(&j);
+    if (!text) {
         ctx.error("a picture is a file name inside the asset folder");
         return false;
     }
-    std::string name = j.get<std::string>();
+    std::string name = *text;
     if (name.empty()) return true;
     std::string why;
     auto p = PictureFiles::load(ctx, name, why);
@@ -147,20 +147,19 @@ const Codec& CodecFor<Sprite>::get() {
         k.kind = FieldKind::Custom;
         k.typeName = "sprite";
         // "file.png", null, or {"file": "file.png", "pivot": [x, y]}.
-        k.fromJson = [](void* field, const nlohmann::json& j, LoadContext& ctx) {
+        k.read = [](void* field, const Value& j, LoadContext& ctx) {
             auto& s = *static_cast<Sprite*>(field);
             s = Sprite{};
-            const nlohmann::json* file = &j;
-            if (j.is_object()) {
-                auto f = j.find("file");
-                if (f == j.end()) {
+            const Value* file = &j;
+            if (std::holds_alternative<ValueMap>(j)) {
+                file = j.member("file");
+                if (!file) {
                     ctx.error("a sprite object needs its \"file\"");
                     return false;
                 }
-                file = &*f;
-                if (auto p = j.find("pivot"); p != j.end()) {
+                if (const Value* p = j.member("pivot")) {
                     Vec2 pivot = s.pivot;
-                    if (!codecOf<Vec2>().fromJson(&pivot, *p, ctx)) return false;
+                    if (!codecOf<Vec2>().read(&pivot, *p, ctx)) return false;
                     s.pivot = pivot;
                 }
             }
@@ -194,7 +193,7 @@ const Codec& CodecFor<std::shared_ptr<const Picture>>::get() {
         Codec k;
         k.kind = FieldKind::Custom;
         k.typeName = "picture";
-        k.fromJson = [](void* field, const nlohmann::json& j, LoadContext& ctx) {
+        k.read = [](void* field, const Value& j, LoadContext& ctx) {
             auto& p = *static_cast<std::shared_ptr<const Picture>*>(field);
             std::string file;
             return readPicture(j, file, p, ctx);

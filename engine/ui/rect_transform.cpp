@@ -8,7 +8,6 @@
 // "anchoredPosition" in the same entry: the anchored position wins.
 #include "engine/ui/rect_transform.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -133,11 +132,11 @@ const Codec& CodecFor<AnchoredPositionField>::get() {
         Codec k;
         k.kind = FieldKind::Vec2;
         k.typeName = "Vec2";
-        k.fromJson = [](void* field, const nlohmann::json& j, LoadContext& ctx) {
+        k.read = [](void* field, const Value& j, LoadContext& ctx) {
             RectTransform* rt = static_cast<AnchoredPositionField*>(field)->owner;
             if (!rt) return false;
             Vec2 v = rt->anchoredPosition();
-            if (!codecOf<Vec2>().fromJson(&v, j, ctx)) return false;
+            if (!codecOf<Vec2>().read(&v, j, ctx)) return false;
             rt->setAnchoredPosition(v);
             if (rt->gameObject() && pathIsPlain(rt->gameObject()))
                 ctx.resolveRef("@" + rt->gameObject()->path(), nullptr, [rt, v](Object*) { rt->setAnchoredPosition(v); });

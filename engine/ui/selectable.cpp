@@ -2,8 +2,8 @@
 // Depends on engine/core and engine/platform/log.h.
 #include "engine/ui/selectable.h"
 
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -38,22 +38,20 @@ const Codec& CodecFor<ClickAction>::get() {
     static const Codec c = [] {
         Codec k = detail::makeRecordCodec(typeid(ClickAction));
         k.typeName = "UI action";
-        auto readRecord = k.fromJson;
-        k.fromJson = [readRecord](void* field, const nlohmann::json& j, LoadContext& ctx) {
-            if (!j.is_object()) return readRecord(field, j, ctx);
-            nlohmann::json entry = j;
-            bool hasArg = false;
-            if (auto it = entry.find("argument"); it != entry.end()) {
-                if (it->is_null()) {
-                    entry.erase(it);
-                } else {
-                    hasArg = true;
-                    if (it->is_number() || it->is_boolean()) *it = it->dump();
-                }
-            }
+        auto readRecord = k.read;
+        k.read = [readRecord](void* field, const Value& j, LoadContext& ctx) {
+            const Value* arg = j.member("argument");
+            if (!arg) return readRecord(field, j, ctx);
+            // A number or flag argument is kept as written; null means none.
+            Value entry = j;
+            auto& members = std::get<ValueMap>(entry);
+            auto it = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "argument"; });
+            const bool hasArg = !std::holds_alternative<std::monostate>(*arg);
+            if (!hasArg) members.erase(it);
+            else if (arg->isNumber() || std::holds_alternative<bool>(*arg)) it->second = scalarText(*arg);
             bool ok = readRecord(field, entry, ctx);
             auto* a = static_cast<ClickAction*>(field);
-            if (hasArg && !entry.contains("hasArgument")) a->hasArgument = true;
+            if (hasArg && !entry.member("hasArgument")) a->hasArgument = true;
             if (ok && a->operation.empty()) {
                 ctx.error("a UI action needs its \"operation\"");
                 return false;
@@ -217,11 +215,11 @@ const Codec& CodecFor<NormalizedPositionField>::get() {
         k.kind = FieldKind::Vec2;
         k.typeName = "Vec2";
         // From a file the content is not laid out yet: the value waits for Awake.
-        k.fromJson = [](void* field, const nlohmann::json& j, LoadContext& ctx) {
+        k.read = [](void* field, const Value& j, LoadContext& ctx) {
             ScrollRect* s = static_cast<NormalizedPositionField*>(field)->owner;
             if (!s) return false;
             Vec2 v = s->pendingNormalized_.value_or(Vec2{});
-            if (!codecOf<Vec2>().fromJson(&v, j, ctx)) return false;
+            if (!codecOf<Vec2>().read(&v, j, ctx)) return false;
             s->pendingNormalized_ = v;
             return true;
         };

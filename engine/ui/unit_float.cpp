@@ -1,8 +1,6 @@
 // The codec of UnitFloat: read and written like a float, clamped to 0..1 on the way in.
 #include "engine/ui/unit_float.h"
 
-#include <nlohmann/json.hpp>
-
 namespace engine {
 
 const Codec& CodecFor<UnitFloat>::get() {
@@ -10,9 +8,9 @@ const Codec& CodecFor<UnitFloat>::get() {
         Codec k;
         k.kind = FieldKind::Float;
         k.typeName = "float (0 to 1)";
-        k.fromJson = [](void* field, const nlohmann::json& j, LoadContext& ctx) {
+        k.read = [](void* field, const Value& j, LoadContext& ctx) {
             float v = *static_cast<UnitFloat*>(field);
-            if (!codecOf<float>().fromJson(&v, j, ctx)) return false;
+            if (!codecOf<float>().read(&v, j, ctx)) return false;
             *static_cast<UnitFloat*>(field) = v;
             return true;
         };

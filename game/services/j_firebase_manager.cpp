@@ -1,7 +1,6 @@
 // Remote configuration / analytics / push wrapper.
 #include "game/services/j_firebase_manager.h"
 
-#include <nlohmann/json.hpp>
 
 #include "engine/platform/log.h"
 #include "game/services/keep_alive.h"
@@ -109,17 +108,18 @@ const engine::Codec& engine::CodecFor<game::RemoteDefaults>::get() {
         Codec k;
         k.kind = FieldKind::Custom;
         k.typeName = "dictionary";
-        k.fromJson = [](void* f, const nlohmann::json& j, LoadContext& ctx) {
-            if (!j.is_object()) {
+        k.read = [](void* f, const Value& j, LoadContext& ctx) {
+            const auto* members = std::get_if<ValueMap>(&j);
+            if (!members) {
                 ctx.error("a dictionary is an object of key: value");
                 return false;
             }
             auto& m = *static_cast<game::RemoteDefaults*>(f);
             m.clear();
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (it->is_string()) m[it.key()] = it->get<std::string>();
-                else if (it->is_number() || it->is_boolean()) m[it.key()] = it->dump();
-                else ctx.error("dictionary value of \"" + it.key() + "\" must be a text, number or flag");
+            for (const auto& [key, v] : *members) {
+                if (auto* s = std::get_if<std::string>(&v)) m[key] = *s;
+                else if (v.isNumber() || std::holds_alternative<bool>(v)) m[key] = scalarText(v);
+                else ctx.error("dictionary value of \"" + key + "\" must be a text, number or flag");
             }
             return true;
         };

@@ -5,7 +5,6 @@
 #include "engine/scene_io/scene_io.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -96,13 +95,14 @@ struct engine::CodecFor<sio_test::SioBlob> {
             Codec k;
             k.kind = FieldKind::Custom;
             k.typeName = "blob";
-            k.fromJson = [](void* f, const nlohmann::json& j, LoadContext& ctx) {
+            k.read = [](void* f, const Value& j, LoadContext& ctx) {
                 auto& b = *static_cast<sio_test::SioBlob*>(f);
-                if (!j.is_string()) {
+                const auto* name = std::get_if<std::string>(&j);
+                if (!name) {
                     ctx.error("a picture is a file name");
                     return false;
                 }
-                b.name = j.get<std::string>();
+                b.name = *name;
                 if (!ctx.readFile(b.name, b.bytes)) {
                     ctx.error("picture \"" + b.name + "\" could not be read");
                     return false;
@@ -415,10 +415,10 @@ TEST_F(SceneIO, UnreadableFilesLoadNothing) {
         const char* problem;
     };
     const Case cases[] = {
-        {"{\"objects\": [\n  {\"name\": \"A\",}]}", "bad.json: not valid JSON: line 2, column 16: a member name"},
+        {"{\"objects\": [\n  {\"name\": \"A\",}]}", "bad.json: not valid JSON: line 2, column 16: the JSON document has an improper structure"},
         {"[1, 2]", "bad.json: a scene file is a JSON object with an \"objects\" list"},
         {R"({"objects": {"name": "A"}})", "bad.json: a scene file is a JSON object with an \"objects\" list"},
-        {"", "bad.json: not valid JSON: line 1, column 1: a value is missing"},
+        {"", "bad.json: not valid JSON: line 1, column 1: empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -446,24 +446,33 @@ TEST_F(SceneIO, RepeatedKeysAreReportedAndTheFirstIsUsed) {
     EXPECT_EQ(report.size(), 2u);
 }
 
-// The scene reader must read every text exactly as nlohmann does (it hands the values on to the
-// codecs as nlohmann::json), and refuse what nlohmann refuses.
-TEST_F(SceneIO, ReaderAgreesWithNlohmann) {
-    const std::vector<std::string> good = {
-        R"({"a": [1, -2, 3.5, 1e3, -0, 0, 18446744073709551615, -9223372036854775808, 1.5E-2, 0.0, 99999999999999999999]})",
-        R"(["plain", "esc \" \\ \/ \b \f \n \r \t", "\u00e9\u20AC\ud83d\ude00", "é€😀", ""])",
-        "[]", "{}", "[[[]], {}]", " \n\t {\"x\" : null , \"y\":true,\"z\":false} \r\n", "12", "\"top\"", "[1e-400, -1e-400]",
-        R"({"nested": {"deeper": {"list": [{"k": "v"}, [1, [2, [3]]]]}}, "": "empty key"})",
+// The scene reader takes strict JSON (RFC 8259) into the values the codecs read: whole numbers
+// within 32 bits as int, every other number as float, members in file order (the first of a
+// repeated name), texts decoded.
+TEST_F(SceneIO, ReaderTakesStrictJsonIntoValues) {
+    struct Good {
+        std::string text;
+        std::string value;  // valueToText of the root
     };
-    for (const std::string& text : good) {
-        SCOPED_TRACE(text);
+    const Good good[] = {
+        {R"({"a": [1, -2, 3.5, 1e3, -0, 0, 2147483647, -2147483648, 2147483648, 1.5E-2, 0.0, 1e-400]})",
+         R"({"a": [1, -2, 3.5, 1000, 0, 0, 2147483647, -2147483648, 2.14748e+09, 0.015, 0, 0]})"},
+        {R"(["plain", "esc \" \\ \/ \b \f \n \r \t", "\u00e9\u20AC\ud83d\ude00", "é€😀", ""])",
+         "[\"plain\", \"esc \" \\ / \b \f \n \r \t\", \"é€😀\", \"é€😀\", \"\"]"},
+        {"[]", "[]"},
+        {"{}", "{}"},
+        {"[[[]], {}]", "[[[]], {}]"},
+        {" \n\t {\"x\" : null , \"y\":true,\"z\":false, \"x\": 1} \r\n", R"({"x": nothing, "y": true, "z": false})"},
+        {"12", "12"},
+        {"\"top\"", "\"top\""},
+        {R"({"nested": {"deeper": {"list": [{"k": "v"}, [1, [2, [3]]]]}}, "": "empty key"})",
+         R"({"nested": {"deeper": {"list": [{"k": "v"}, [1, [2, [3]]]]}}, "": "empty key"})"},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.text);
         engine::JsonDoc doc;
-        ASSERT_TRUE(doc.parse(text)) << doc.error();
-        nlohmann::json expected = nlohmann::json::parse(text, nullptr, false);
-        ASSERT_FALSE(expected.is_discarded());
-        nlohmann::json got = doc.toJson(doc.root());
-        EXPECT_EQ(got, expected) << got.dump();
-        EXPECT_EQ(got.dump(), expected.dump());  // the same number kinds too
+        ASSERT_TRUE(doc.parse(g.text)) << doc.error();
+        EXPECT_EQ(engine::valueToText(doc.toValue(doc.root())), g.value);
     }
     const std::vector<std::string> bad = {
         R"({"a":1,})", "[1,]", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "\"abc", R"("a\qb")", R"("\ud800")",
@@ -475,8 +484,7 @@ TEST_F(SceneIO, ReaderAgreesWithNlohmann) {
         SCOPED_TRACE(text);
         engine::JsonDoc doc;
         EXPECT_FALSE(doc.parse(text));
-        EXPECT_FALSE(doc.error().empty());
-        EXPECT_TRUE(nlohmann::json::parse(text, nullptr, false).is_discarded());  // the oracle agrees
+        EXPECT_EQ(doc.error().rfind("line ", 0), 0u) << doc.error();
     }
     // A hostile file cannot exhaust the stack.
     engine::JsonDoc deep;
@@ -605,8 +613,9 @@ TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
 // with an error naming the chain, instead of exhausting the stack.
 TEST_F(SceneIO, NestingIsLimitedAndTheChainNamed) {
     namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / "zv_sio_XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    zvtest::TempDir temp("zv_sio");
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& dir = temp.path();
     fs::create_directories(dir + "/templates");
     fs::create_directories(dir + "/scenes");
     engine::SceneIO::setAssetRoot(dir);
@@ -649,8 +658,6 @@ TEST_F(SceneIO, NestingIsLimitedAndTheChainNamed) {
         ASSERT_NE(root("Top"), nullptr);
         EXPECT_EQ(depthOf(root("Top")), c.depth);
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace sio_test
