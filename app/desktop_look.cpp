@@ -22,8 +22,6 @@ namespace engine {
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
-
 bool hasType(const GameObject& g, const char* typeName) {
     for (const auto& c : g.components())
         if (const TypeInfo* t = c->typeInfo(); t && t->name == typeName && !c->isDestroying()) return true;

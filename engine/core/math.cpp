@@ -6,7 +6,6 @@
 namespace engine {
 
 namespace {
-constexpr float kRad2Deg = 180.0f / 3.14159265358979f;
 float wrap360(float d) {
     float r = std::fmod(d, 360.0f);
     if (r < 0) r += 360.0f;
@@ -30,7 +29,7 @@ Vec3 Quat::eulerAngles() const {
         ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
         ez = 0;
     }
-    return {wrap360(ex * kRad2Deg), wrap360(ey * kRad2Deg), wrap360(ez * kRad2Deg)};
+    return {wrap360(ex * RadToDeg), wrap360(ey * RadToDeg), wrap360(ez * RadToDeg)};
 }
 
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
@@ -80,7 +79,7 @@ Quat Quat::slerp(Quat a, Quat b, float t) {
 float angleBetween(Quat a, Quat b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
     d = std::min(d, 1.0f);
-    return 2.0f * std::acos(d) * kRad2Deg;
+    return 2.0f * std::acos(d) * RadToDeg;
 }
 
 }  // namespace engine

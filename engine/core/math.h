@@ -2,8 +2,14 @@
 // Conventions: left-handed, y up, z forward; Euler angles in degrees applied Z, then X, then Y.
 #pragma once
 #include <cmath>
+#include <numbers>
 
 namespace engine {
+
+// pi in float, and the factors between degrees and radians (180 / pi and pi / 180 in float).
+inline constexpr float Pi = std::numbers::pi_v<float>;
+inline constexpr float RadToDeg = 180.0f / Pi;
+inline constexpr float DegToRad = Pi / 180.0f;
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -86,7 +92,7 @@ struct Quat {
     }
     static Quat angleAxis(float degrees, Vec3 axis) {
         Vec3 a = axis.normalized();
-        float h = degrees * 0.5f * 3.14159265358979f / 180.0f;
+        float h = degrees * 0.5f * Pi / 180.0f;
         float s = std::sin(h);
         return {a.x * s, a.y * s, a.z * s, std::cos(h)};
     }
@@ -115,5 +121,9 @@ struct Color {
 constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+// v moved by at most `step` towards target, never past it.
+constexpr float moveTowards(float v, float target, float step) {
+    return v < target ? (v + step < target ? v + step : target) : (target < v - step ? v - step : target);
+}
 
 }  // namespace engine

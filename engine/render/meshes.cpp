@@ -8,8 +8,6 @@ namespace engine {
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
-
 struct Builder {
     MeshData d;
     std::uint32_t add(Vec3 p, Vec3 n, float u, float v) {

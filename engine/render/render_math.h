@@ -64,7 +64,7 @@ struct Mat4 {
     // OpenGL perspective; the engine's forward (+z) is turned into OpenGL's -z by view().
     static Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ) {
         Mat4 r;
-        float f = 1.0f / std::tan(fovYDegrees * 3.14159265f / 360.0f);
+        float f = 1.0f / std::tan(fovYDegrees * Pi / 360.0f);
         r.m[0] = f / aspect;
         r.m[5] = f;
         r.m[10] = (farZ + nearZ) / (nearZ - farZ);

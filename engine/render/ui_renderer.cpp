@@ -65,8 +65,6 @@ void main() {
 }
 )";
 
-constexpr float Pi = 3.14159265358979f;
-
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Rect intersect(Rect a, Rect b) {

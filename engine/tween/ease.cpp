@@ -11,7 +11,8 @@ namespace engine {
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+using std::numbers::pi;
+
 constexpr double BackOvershoot = 1.70158;
 constexpr double ElasticPeriod = 0.3;
 
@@ -34,7 +35,7 @@ double inBounce(double t) { return 1.0 - outBounce(1.0 - t); }
 
 double elasticWave(double u, double period) {
     const double s = period / 4.0;
-    return std::sin((u - s) * (2.0 * Pi) / period);
+    return std::sin((u - s) * (2.0 * pi) / period);
 }
 
 double fraction(int type, double t) {
@@ -61,9 +62,9 @@ double fraction(int type, double t) {
         case EaseType::easeInOutQuint:
             if (t2 < 1.0) return 0.5 * std::pow(t2, 5);
             return 0.5 * (std::pow(t2 - 2.0, 5) + 2.0);
-        case EaseType::easeInSine: return 1.0 - std::cos(t * Pi / 2.0);
-        case EaseType::easeOutSine: return std::sin(t * Pi / 2.0);
-        case EaseType::easeInOutSine: return -0.5 * (std::cos(Pi * t) - 1.0);
+        case EaseType::easeInSine: return 1.0 - std::cos(t * pi / 2.0);
+        case EaseType::easeOutSine: return std::sin(t * pi / 2.0);
+        case EaseType::easeInOutSine: return -0.5 * (std::cos(pi * t) - 1.0);
         case EaseType::easeInExpo: return std::pow(2.0, 10.0 * u);
         case EaseType::easeOutExpo: return 1.0 - std::pow(2.0, -10.0 * t);
         case EaseType::easeInOutExpo:
@@ -76,7 +77,7 @@ double fraction(int type, double t) {
             return 0.5 * (std::sqrt(1.0 - (t2 - 2.0) * (t2 - 2.0)) + 1.0);
         case EaseType::linear: return t;
         case EaseType::spring:
-            return (std::sin(t * Pi * (0.2 + 2.5 * t * t * t)) * std::pow(1.0 - t, 2.2) + t) *
+            return (std::sin(t * pi * (0.2 + 2.5 * t * t * t)) * std::pow(1.0 - t, 2.2) + t) *
                    (1.0 + 1.2 * (1.0 - t));
         case EaseType::easeInBounce: return inBounce(t);
         case EaseType::easeOutBounce: return outBounce(t);

@@ -1,6 +1,6 @@
 // Move and scale tweens with named parameters, as game code writes them:
 //   Tween::moveTo(obj, {{"x", 0.f}, {"y", -2048.f}, {"islocal", true}, {"time", 0.45f},
-//                       {"delay", 0.f}, {"easetype", 13}, {"oncomplete", "OnDone"}});
+//                       {"delay", 0.f}, {"easetype", EaseType::easeOutSine}, {"oncomplete", "OnDone"}});
 // Parameters (names are case sensitive; unknown names are ignored):
 //   "x", "y", "z"        target per axis; an axis not given keeps its value at the tween's start
 //   "position" (moveTo)  target as a Vec3, or an object whose position is the target
@@ -28,6 +28,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/tween/ease.h"
 
 namespace engine {
 
@@ -42,6 +43,7 @@ struct TweenParam {
     TweenParam(std::string n, float v) : name(std::move(n)), value(v) {}
     TweenParam(std::string n, double v) : name(std::move(n)), value(static_cast<float>(v)) {}
     TweenParam(std::string n, int v) : name(std::move(n)), value(v) {}
+    TweenParam(std::string n, EaseType v) : name(std::move(n)), value(static_cast<int>(v)) {}
     TweenParam(std::string n, bool v) : name(std::move(n)), value(v) {}
     TweenParam(std::string n, const char* v) : name(std::move(n)), value(std::string(v ? v : "")) {}
     TweenParam(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}

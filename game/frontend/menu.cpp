@@ -38,13 +38,13 @@ void setIn(const engine::Ref<engine::Animator>& a, bool on) {
     if (engine::Animator* p = a.get()) p->SetBool("In", on);
 }
 
-void moveLocal(const engine::Ref<engine::GameObject>& obj, Vec3 to, float time, float delay, int ease) {
+void moveLocal(const engine::Ref<engine::GameObject>& obj, Vec3 to, float time, float delay, engine::EaseType ease) {
     if (engine::GameObject* g = obj.get())
         Tween::moveTo(g, TweenParams{{"x", to.x}, {"y", to.y}, {"z", to.z}, {"islocal", true}, {"time", time},
                                      {"delay", delay}, {"easetype", ease}});
 }
 
-void scaleLocal(const engine::Ref<engine::GameObject>& obj, Vec3 to, float time, float delay, int ease) {
+void scaleLocal(const engine::Ref<engine::GameObject>& obj, Vec3 to, float time, float delay, engine::EaseType ease) {
     if (engine::GameObject* g = obj.get())
         Tween::scaleTo(g, TweenParams{{"x", to.x}, {"y", to.y}, {"z", to.z}, {"islocal", true}, {"time", time},
                                       {"delay", delay}, {"easetype", ease}});

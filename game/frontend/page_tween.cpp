@@ -18,7 +18,7 @@ void setIn(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (auto* a = g->getComponent<engine::Animator>()) a->SetBool("In", on);
 }
 
-void moveLocal(engine::GameObject* g, engine::Vec3 to, float time, float delay, int ease) {
+void moveLocal(engine::GameObject* g, engine::Vec3 to, float time, float delay, engine::EaseType ease) {
     Tween::moveTo(g, TweenParams{{"x", to.x}, {"y", to.y}, {"z", to.z}, {"islocal", true}, {"time", time},
                                  {"delay", delay}, {"easetype", ease}});
 }

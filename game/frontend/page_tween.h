@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"
+#include "engine/tween/ease.h"
 #include "engine/ui/ui.h"
 
 namespace game {
@@ -32,9 +33,9 @@ struct TweenComponentDetail {
 };
 
 // The front end's circular ease-in, spring and linear curves.
-constexpr int kEaseInCirc = 18;
-constexpr int kSpring = 22;
-constexpr int kLinear = 21;
+constexpr engine::EaseType kEaseInCirc = engine::EaseType::easeInCirc;
+constexpr engine::EaseType kSpring = engine::EaseType::spring;
+constexpr engine::EaseType kLinear = engine::EaseType::linear;
 
 class PageTween : public engine::Behaviour {
 public:

@@ -49,7 +49,7 @@ using kits::DriveControl;
 
 namespace {
 
-constexpr float kDeg = 180.0f / 3.14159265f;
+constexpr float kDeg = engine::RadToDeg;
 constexpr const char* kSetting = "game.autopilot";
 
 // ---- reaching the controls ----------------------------------------------------------------------

@@ -39,8 +39,8 @@ using engine::Vec3;
 
 namespace {
 
-constexpr int kEaseBounce = 24;
-constexpr int kEaseLinear = 21;
+constexpr engine::EaseType kEaseBounce = engine::EaseType::easeOutBounce;
+constexpr engine::EaseType kEaseLinear = engine::EaseType::linear;
 constexpr float kPanelAway = 2048;
 constexpr int kContinuePrice = 200;
 constexpr float kContinueSeconds = 60;
@@ -64,7 +64,7 @@ T* at(const std::vector<engine::Ref<T>>& list, int i) {
     return list[static_cast<std::size_t>(i)].get();
 }
 
-void moveLocal(GameObject* g, Vec3 to, float time, float delay, int ease) {
+void moveLocal(GameObject* g, Vec3 to, float time, float delay, engine::EaseType ease) {
     if (!g) return;
     Tween::moveTo(g, TweenParams{{"x", to.x}, {"y", to.y}, {"z", to.z}, {"islocal", true}, {"time", time},
                                  {"delay", delay}, {"easetype", ease}});
@@ -75,7 +75,7 @@ void panelIn(const GameManager::ObjRef& r) { moveLocal(r.get(), {0, 0, 0}, 1, 0,
 void panelOut(const GameManager::ObjRef& r) { moveLocal(r.get(), {0, -kPanelAway, 0}, 1, 0, kEaseBounce); }
 void panelUp(const GameManager::ObjRef& r) { moveLocal(r.get(), {0, kPanelAway, 0}, 1, 0, kEaseBounce); }
 
-void scaleTo(GameObject* g, Vec3 to, float time, float delay, int ease) {
+void scaleTo(GameObject* g, Vec3 to, float time, float delay, engine::EaseType ease) {
     if (!g) return;
     Tween::scaleTo(g, TweenParams{{"x", to.x}, {"y", to.y}, {"z", to.z}, {"islocal", true}, {"time", time},
                                   {"delay", delay}, {"easetype", ease}});

@@ -10,7 +10,7 @@
 namespace game {
 
 namespace {
-constexpr int kEaseInCirc = 18;
+constexpr engine::EaseType kEaseInCirc = engine::EaseType::easeInCirc;
 
 void scalePanel(engine::GameObject* g, float to) {
     engine::Tween::scaleTo(g, engine::TweenParams{{"x", to}, {"y", to}, {"z", to}, {"islocal", true}, {"time", 0.25f},

@@ -13,6 +13,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/tween/ease.h"
 #include "engine/ui/ui.h"
 
 namespace game {
@@ -58,7 +59,7 @@ public:
     // Local y of the rest position below the screen.
     static constexpr float kOutY = -2048.0f;
     static constexpr float kSlideTime = 0.45f;
-    static constexpr int kEaseOutSine = 13;
+    static constexpr engine::EaseType kEaseOutSine = engine::EaseType::easeOutSine;
 
     engine::Ref<engine::GameObject> okGroup;
     engine::Ref<engine::GameObject> yesNoGroup;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -16,6 +15,7 @@
 #include "engine/time/time.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/motorbike/bike_rider.h"
+#include "kits/vehicle/body_checks.h"
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"
@@ -23,29 +23,10 @@
 
 namespace kits {
 
+using engine::RadToDeg;
 using engine::Vec3;
 
 namespace {
-
-constexpr float Deg = 180.0f / 3.14159265358979f;
-
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-
-float moveTowards(float v, float target, float step) {
-    if (v < target) return std::min(target, v + step);
-    return std::max(target, v - step);
-}
-
-std::string pathOf(const engine::Component* c) { return c->gameObject() ? c->gameObject()->path() : "?"; }
-
-// A vehicle body with no usable mass gets the mass of a typical vehicle of its kind.
-void checkMass(engine::Rigidbody* rb) {
-    if (!rb || (rb->mass > 0 && std::isfinite(rb->mass))) return;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(rb->mass));
-    engine::Log::error("BikeController on \"" + pathOf(rb) + "\": mass " + buf + " is not positive; using 200 kg");
-    rb->mass = 200;
-}
 
 struct BikeWheel {
     engine::Ref<CarWheel> part;
@@ -112,7 +93,7 @@ bool BikeController::build() {
         rb = gameObject()->addComponent<engine::Rigidbody>();
         rb->mass = 200;
     }
-    checkMass(rb);
+    checkMass(rb, "BikeController", 200);
     btRigidBody* body = rb->nativeBody();
     if (!body) return false;
     auto n = std::make_shared<Native>();
@@ -206,7 +187,7 @@ void BikeController::readInputs() {
 
 void BikeController::FixedUpdate() {
     auto* rb = getComponent<engine::Rigidbody>();
-    checkMass(rb);
+    checkMass(rb, "BikeController", 200);
     btRigidBody* body = rb ? rb->nativeBody() : nullptr;
     auto& n = native_.value;
     if (!n || !body || n->body != body || !(rb->centerOfMass == n->com) ||
@@ -239,8 +220,8 @@ void BikeController::FixedUpdate() {
     btVector3 flatRight = worldUp.cross(fwd);
     if (flatRight.length2() < 1e-6f) flatRight = right;
     flatRight.normalize();
-    lean = std::atan2(up.dot(flatRight), up.dot(worldUp)) * Deg;
-    pitch = std::asin(std::clamp(static_cast<float>(fwd.dot(worldUp)), -1.0f, 1.0f)) * Deg;
+    lean = std::atan2(up.dot(flatRight), up.dot(worldUp)) * RadToDeg;
+    pitch = std::asin(std::clamp(static_cast<float>(fwd.dot(worldUp)), -1.0f, 1.0f)) * RadToDeg;
 
     float throttle = std::clamp(finiteOr(throttleInput, 0), 0.0f, 1.0f);
     float brake = std::clamp(finiteOr(brakeInput, 0), 0.0f, 1.0f);
@@ -270,11 +251,11 @@ void BikeController::FixedUpdate() {
     float lockDeg = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
     float ms = along / 3.6f;
     if (ms > 1.0f && n->wheelbase > 0.1f) {
-        float grip = std::atan(9.81f * std::tan(std::clamp(maxLean, 1.0f, 70.0f) / Deg) * n->wheelbase / (ms * ms)) * Deg;
+        float grip = std::atan(9.81f * std::tan(std::clamp(maxLean, 1.0f, 70.0f) / RadToDeg) * n->wheelbase / (ms * ms)) * RadToDeg;
         lockDeg = std::min(lockDeg, grip);
     }
     float lock = steer * lockDeg;
-    steerAngle = moveTowards(steerAngle, lock, 160.0f * dt);
+    steerAngle = engine::moveTowards(steerAngle, lock, 160.0f * dt);
     float g = 9.81f * rb->mass;
     int nw = v.getNumWheels();
     bool rearDown = false, anyDown = false;
@@ -284,7 +265,7 @@ void BikeController::FixedUpdate() {
         float f = w.power && pedal < 0.01f ? force : 0.0f;
         v.applyEngineForce(f, i);
         v.setBrake(f == 0 ? impulse : 0, i);
-        if (w.steer) v.setSteeringValue(steerAngle / Deg, i);
+        if (w.steer) v.setSteeringValue(steerAngle / RadToDeg, i);
         bool down = v.getWheelInfo(i).m_raycastInfo.m_isInContact;
         anyDown = anyDown || down;
         if (w.power) rearDown = rearDown || down;
@@ -302,16 +283,16 @@ void BikeController::FixedUpdate() {
     if (!anyDown || std::fabs(lean) > 60.0f) return;
     // The lean that balances the turn being driven (lateral acceleration over gravity).
     float lateral = static_cast<float>(body->getLinearVelocity().dot(fwd) * w.dot(worldUp));
-    float leanTarget = std::clamp(std::atan(lateral / 9.81f) * Deg, -maxLean, maxLean);
-    float leanRate = -static_cast<float>(w.dot(fwd)) * Deg;
-    float acc = balanceStiffness * (leanTarget - lean) / Deg - balanceDamping * leanRate / Deg;
+    float leanTarget = std::clamp(std::atan(lateral / 9.81f) * RadToDeg, -maxLean, maxLean);
+    float leanRate = -static_cast<float>(w.dot(fwd)) * RadToDeg;
+    float acc = balanceStiffness * (leanTarget - lean) / RadToDeg - balanceDamping * leanRate / RadToDeg;
     body->applyTorque(-fwd * (acc * inertiaAbout(body, fwd)));
 
     // Wheelie: the throttle lifts the front at low speed while the rear wheel drives.
     if (direction > 0 && throttle > 0.05f && along < wheelieSpeed && rearDown) {
         float target = throttle * wheelieAngle;
-        float pitchRate = -static_cast<float>(w.dot(right)) * Deg;
-        float pa = 40.0f * (target - pitch) / Deg - 9.0f * pitchRate / Deg;
+        float pitchRate = -static_cast<float>(w.dot(right)) * RadToDeg;
+        float pa = 40.0f * (target - pitch) / RadToDeg - 9.0f * pitchRate / RadToDeg;
         if (pitch > 1.0f || pa > 0) body->applyTorque(-right * (pa * inertiaAbout(body, right)));
     }
 }
@@ -365,7 +346,7 @@ void BikeController::LateUpdate() {
         part->grounded = info.m_raycastInfo.m_isInContact;
         Vec3 center = w.mount + n->com - Vec3{0, info.m_raycastInfo.m_suspensionLength, 0};
         engine::Quat local = engine::Quat::angleAxis(w.steer ? steerAngle : 0.0f, Vec3::up()) *
-                             engine::Quat::angleAxis(info.m_rotation * Deg, Vec3::right()) * w.restRotation;
+                             engine::Quat::angleAxis(info.m_rotation * RadToDeg, Vec3::right()) * w.restRotation;
         part->transform().setPosition(bike.position + bike.rotation * center);
         part->transform().setRotation(bike.rotation * local);
     }

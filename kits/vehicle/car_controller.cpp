@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -16,15 +15,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/log.h"
 #include "engine/time/time.h"
+#include "kits/vehicle/body_checks.h"
 #include "kits/vehicle/wheel_raycaster.h"
 
 namespace kits {
 
+using engine::DegToRad;
 using engine::Vec3;
 
 namespace {
-
-constexpr float Rad = 3.14159265358979f / 180.0f;
 
 struct Subscriber {
     int token;
@@ -35,24 +34,6 @@ std::vector<Subscriber>& subscribers() {
     return s;
 }
 int nextToken = 1;
-
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-
-float moveTowards(float v, float target, float step) {
-    if (v < target) return std::min(target, v + step);
-    return std::max(target, v - step);
-}
-
-std::string pathOf(const engine::Component* c) { return c->gameObject() ? c->gameObject()->path() : "?"; }
-
-// A vehicle body with no usable mass gets the mass of a typical vehicle of its kind.
-void checkMass(engine::Rigidbody* rb) {
-    if (!rb || (rb->mass > 0 && std::isfinite(rb->mass))) return;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(rb->mass));
-    engine::Log::error("CarController on \"" + pathOf(rb) + "\": mass " + buf + " is not positive; using 1200 kg");
-    rb->mass = 1200;
-}
 
 }  // namespace
 
@@ -205,7 +186,7 @@ bool CarController::build() {
         rb = gameObject()->addComponent<engine::Rigidbody>();
         rb->mass = 1200;
     }
-    checkMass(rb);
+    checkMass(rb, "CarController", 1200);
     btRigidBody* body = rb->nativeBody();
     if (!body) {
         if (!warnedNoBody_)
@@ -248,7 +229,7 @@ bool CarController::build() {
 
 void CarController::FixedUpdate() {
     auto* rb = getComponent<engine::Rigidbody>();
-    checkMass(rb);
+    checkMass(rb, "CarController", 1200);
     btRigidBody* body = rb ? rb->nativeBody() : nullptr;
     auto& n = native_.value;
     if (!n || !body || n->body != body || !(rb->centerOfMass == n->com) ||
@@ -313,7 +294,7 @@ void CarController::FixedUpdate() {
     }
     float g = 9.81f * rb->mass;
     float lock = steer * (maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f));
-    steerAngle = moveTowards(steerAngle, lock, steerSpeed * dt);
+    steerAngle = engine::moveTowards(steerAngle, lock, steerSpeed * dt);
     bool anyGround = false;
     for (int i = 0; i < nw && i < static_cast<int>(wheels_.value.size()); ++i) {
         const Wheel& w = wheels_.value[i];
@@ -329,7 +310,7 @@ void CarController::FixedUpdate() {
         v.applyEngineForce(f, i);
         v.setBrake(f == 0 ? impulse : 0, i);
         info.m_frictionSlip = w.slip * (held ? 1.0f - 0.45f * hand : 1.0f);
-        if (w.steer) v.setSteeringValue(steerAngle * Rad, i);
+        if (w.steer) v.setSteeringValue(steerAngle * DegToRad, i);
         anyGround = anyGround || info.m_raycastInfo.m_isInContact;
     }
     grounded = anyGround;
@@ -350,12 +331,12 @@ void CarController::LateUpdate() {
         CarWheel* part = w.part.get();
         if (!part) continue;
         part->grounded = info.m_raycastInfo.m_isInContact;
-        part->rpm = info.m_deltaRotation / dt * 60.0f / (2.0f * 3.14159265f);
+        part->rpm = info.m_deltaRotation / dt * 60.0f / (2.0f * engine::Pi);
         float len = info.m_raycastInfo.m_suspensionLength;
         part->compression = w.rest > 0 ? std::clamp((w.rest - len) / w.rest + 0.5f, 0.0f, 1.0f) : 0.0f;
         Vec3 center = w.mount + n->com - Vec3{0, len, 0};
         engine::Quat local = engine::Quat::angleAxis(w.steer ? steerAngle : 0.0f, Vec3::up()) *
-                             engine::Quat::angleAxis(info.m_rotation / Rad, Vec3::right()) * part->rest_.value.rotation;
+                             engine::Quat::angleAxis(info.m_rotation / DegToRad, Vec3::right()) * part->rest_.value.rotation;
         part->transform().setPosition(car.position + car.rotation * center);
         part->transform().setRotation(car.rotation * local);
     }

@@ -36,11 +36,6 @@ ControlState& state() {
 
 int indexOf(DriveControl c) { return static_cast<int>(c); }
 
-float moveTowards(float v, float target, float step) {
-    if (v < target) return std::min(target, v + step);
-    return std::max(target, v - step);
-}
-
 const char* defaultKey(DriveControl c) {
     switch (c) {
         case DriveControl::Gas: return "up";
@@ -62,7 +57,7 @@ bool canvasRectOf(const engine::GameObject* g, engine::Rect& r) {
     return true;
 }
 
-float angleOf(Vec2 v) { return std::atan2(v.y, v.x) * 180.0f / 3.14159265f; }
+float angleOf(Vec2 v) { return std::atan2(v.y, v.x) * 180.0f / engine::Pi; }
 
 }  // namespace
 
@@ -145,7 +140,7 @@ void DriveButton::Update() {
         input = ScreenControls::heldValue(control);
     } else {
         pressing = pointerHeld_ || keyHeld;
-        input = moveTowards(input, pressing ? 1.0f : 0.0f, dt * (pressing ? sensitivity : gravity));
+        input = engine::moveTowards(input, pressing ? 1.0f : 0.0f, dt * (pressing ? sensitivity : gravity));
     }
     lastPressing_ = pressing;
     if (pressing != wasPressed) runActions(pressing ? onPress : onRelease);
@@ -213,7 +208,7 @@ void SteeringWheel::Update() {
             else endDrag();
         }
     }
-    if (!pressed) wheelAngle = moveTowards(wheelAngle, 0, releaseSpeed * engine::Time::deltaTime());
+    if (!pressed) wheelAngle = engine::moveTowards(wheelAngle, 0, releaseSpeed * engine::Time::deltaTime());
     float lock = maximumSteeringAngle > 1e-3f ? maximumSteeringAngle : 1;
     input = std::clamp(wheelAngle / lock, -1.0f, 1.0f);
     transform().localRotation = engine::Quat::euler(0, 0, -wheelAngle);

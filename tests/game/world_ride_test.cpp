@@ -57,7 +57,7 @@ using engine::GameObject;
 using engine::Vec3;
 using worldride::RideProbe;
 
-constexpr float Deg = 180.0f / 3.14159265f;
+constexpr float Deg = engine::RadToDeg;
 
 struct RideResult {
     bool done = false;

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <numbers>
 
 namespace engine {
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
+using std::numbers::pi;
 
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
@@ -69,7 +70,7 @@ void tone(Buffer& b, double start, double length, double hz, float gain, double 
 }
 
 void sine(Buffer& b, double start, double length, double hz, float gain, double decay, double attack = 0.004) {
-    tone(b, start, length, hz, gain, decay, [](double p) { return static_cast<float>(std::sin(TwoPi * p)); }, attack);
+    tone(b, start, length, hz, gain, decay, [](double p) { return static_cast<float>(std::sin(2 * pi * p)); }, attack);
 }
 
 // Filtered noise: a one-pole low-pass from `cutoffHz`, optionally high-passed.
@@ -78,8 +79,8 @@ void noiseBurst(Buffer& b, double start, double length, float gain, double decay
     Noise nz;
     nz.s ^= seed * 2654435761u;
     long i0 = b.at(start), n = b.at(length);
-    double aLow = 1 - std::exp(-TwoPi * lowHz / b.rate);
-    double aHigh = 1 - std::exp(-TwoPi * highHz / b.rate);
+    double aLow = 1 - std::exp(-2 * pi * lowHz / b.rate);
+    double aHigh = 1 - std::exp(-2 * pi * highHz / b.rate);
     double lp = 0, lp2 = 0;
     for (long k = 0; k < n; ++k) {
         double t = static_cast<double>(k) / b.rate;
@@ -98,7 +99,7 @@ void kick(Buffer& b, double at, float gain) {
     for (long k = 0; k < n; ++k) {
         double t = static_cast<double>(k) / b.rate;
         double hz = 45 + 110 * std::exp(-t * 28);
-        b.add(i0 + k, static_cast<float>(std::sin(TwoPi * phase) * std::exp(-t * 9)) * gain);
+        b.add(i0 + k, static_cast<float>(std::sin(2 * pi * phase) * std::exp(-t * 9)) * gain);
         phase += hz / b.rate;
     }
 }
@@ -165,7 +166,7 @@ std::shared_ptr<SoundClip> music(const std::string& name, int rate, double bpm, 
             int idx = pattern[s % 8];
             int n = notes[idx] + 12 + ((s / 8) % 2 == 1 && idx == 0 ? 12 : 0);
             tone(b, t0 + s * bar / 16, bar / 16 * 1.6, midiHz(n), 0.13f, 14.0,
-                 [](double p) { return static_cast<float>(0.7 * std::sin(TwoPi * p)) + 0.3f * tri(2 * p); });
+                 [](double p) { return static_cast<float>(0.7 * std::sin(2 * pi * p)) + 0.3f * tri(2 * p); });
         }
     }
     return pack(name, b, 0.8f);
@@ -179,9 +180,9 @@ std::shared_ptr<SoundClip> engineLoop(int rate) {
     for (std::size_t k = 0; k < b.s.size(); ++k) {
         double t = static_cast<double>(k) / rate;
         double f = 60;
-        double v = 0.55 * saw(f * t) + 0.3 * std::sin(TwoPi * 2 * f * t) + 0.2 * square(f * t * 0.5, 0.35);
+        double v = 0.55 * saw(f * t) + 0.3 * std::sin(2 * pi * 2 * f * t) + 0.2 * square(f * t * 0.5, 0.35);
         // Firing pulses give the putter of a four-stroke.
-        double pulse = 0.65 + 0.35 * std::sin(TwoPi * 30 * t);
+        double pulse = 0.65 + 0.35 * std::sin(2 * pi * 30 * t);
         lp += 0.08 * (nz.next() - lp);
         b.s[k] = static_cast<float>(v * pulse * 0.7 + lp * 0.5);
     }
@@ -212,15 +213,15 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
         for (long k = 0; k < n; ++k) {
             double t = static_cast<double>(k) / n;
             double cut = in ? 300 + 4000 * t : 4300 - 4000 * t;
-            double a = 1 - std::exp(-TwoPi * cut / rate);
+            double a = 1 - std::exp(-2 * pi * cut / rate);
             lp += a * (nz.next() - lp);
-            b.s[static_cast<std::size_t>(k)] = static_cast<float>(lp * std::sin(3.14159 * t));
+            b.s[static_cast<std::size_t>(k)] = static_cast<float>(lp * std::sin(pi * t));
         }
         return pack(name, b, 0.45f);
     }
     if (name == "BeapSound") {
         Buffer b(rate, 0.22);
-        tone(b, 0, 0.2, 880, 0.5f, 6, [](double p) { return 0.6f * square(p) + 0.4f * static_cast<float>(std::sin(TwoPi * p)); });
+        tone(b, 0, 0.2, 880, 0.5f, 6, [](double p) { return 0.6f * square(p) + 0.4f * static_cast<float>(std::sin(2 * pi * p)); });
         return pack(name, b, 0.55f);
     }
     if (name == "CoinSound") {
@@ -249,7 +250,7 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
             double t = static_cast<double>(k) / rate;
             double hz = 500 + 2200 * (t / 0.25);
             phase += hz / rate;
-            b.s[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(TwoPi * phase) * std::exp(-t * 6) * 0.6);
+            b.s[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(2 * pi * phase) * std::exp(-t * 6) * 0.6);
         }
         return pack(name, b, 0.55f);
     }
@@ -267,10 +268,10 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
         double phase = 0;
         for (long k = 0; k < n; ++k) {
             double t = static_cast<double>(k) / rate;
-            double hz = 2100 + 90 * std::sin(TwoPi * 7 * t);
+            double hz = 2100 + 90 * std::sin(2 * pi * 7 * t);
             phase += hz / rate;
             double env = std::min(1.0, t / 0.05) * std::exp(-t * 2.5);
-            b.s[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(TwoPi * phase) * env * 0.25);
+            b.s[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(2 * pi * phase) * env * 0.25);
         }
         noiseBurst(b, 0, 0.8, 0.35f, 3, 3000, 800, 3);
         return pack(name, b, 0.5f);
@@ -282,11 +283,11 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
         double phase = 0;
         for (long k = 0; k < n; ++k) {
             double t = static_cast<double>(k) / rate;
-            double hz = t < 0.35 ? 20 + 30 * t : 45 + 80 * std::sin(3.14159 * std::min(1.0, (t - 0.35) / 0.95));
+            double hz = t < 0.35 ? 20 + 30 * t : 45 + 80 * std::sin(pi * std::min(1.0, (t - 0.35) / 0.95));
             phase += hz / rate;
             double env = std::min(1.0, t / 0.05) * (t > 1.1 ? std::max(0.0, (1.3 - t) / 0.2) : 1.0);
             b.s[static_cast<std::size_t>(k)] =
-                static_cast<float>((0.6 * saw(phase) + 0.3 * std::sin(TwoPi * 2 * phase)) * env * (0.7 + 0.3 * square(phase * 0.5)));
+                static_cast<float>((0.6 * saw(phase) + 0.3 * std::sin(2 * pi * 2 * phase)) * env * (0.7 + 0.3 * square(phase * 0.5)));
         }
         return pack(name, b, 0.7f);
     }
@@ -300,7 +301,7 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
             double at = i * (won ? 0.11 : 0.2);
             double len = i == 4 ? 0.9 : 0.35;
             tone(b, at, len, midiHz(n), 0.4f, i == 4 ? 2.5 : 6,
-                 [](double p) { return 0.6f * static_cast<float>(std::sin(TwoPi * p)) + 0.4f * tri(p); });
+                 [](double p) { return 0.6f * static_cast<float>(std::sin(2 * pi * p)) + 0.4f * tri(p); });
             if (won) sine(b, at, len, midiHz(n + 12), 0.1f, 8);
         }
         return pack(name, b, 0.7f);
