@@ -3,16 +3,15 @@
 #include "app/desktop_look.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "engine/core/camera.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/render_hint.h"
 #include "engine/ui/graphic.h"
 #include "kits/motorbike/bike_controller.h"
 #include "kits/motorbike/bike_rider.h"
@@ -28,27 +27,24 @@ bool hasType(const GameObject& g, const char* typeName) {
     return false;
 }
 
-bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+const RenderHint* hintOf(const GameObject& g) {
+    const RenderHint* h = g.getComponent<RenderHint>();
+    return h && !h->isDestroying() ? h : nullptr;
+}
 
-bool containsNoCase(const std::string& s, const char* word) {
-    std::string a = s, b = word;
-    for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return a.find(b) != std::string::npos;
+RenderLook lookOf(const GameObject& g) {
+    const RenderHint* h = hintOf(g);
+    return h ? h->look : RenderLook::None;
+}
+
+// A vehicle's paint number, from its hint.
+int paintOf(const GameObject& g) {
+    const RenderHint* h = hintOf(g);
+    return h ? h->paint : 0;
 }
 
 std::uint64_t keyOf(const Object& o) {
     return (static_cast<std::uint64_t>(o.handle().index) << 32) | o.handle().generation;
-}
-
-// The number at the end of a name ("rally_14", "Rally14"), else a hash of the name.
-int numberOf(const std::string& name) {
-    std::size_t i = name.size();
-    while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
-    if (i < name.size()) return static_cast<int>(std::strtol(name.substr(i, 6).c_str(), nullptr, 10));
-    std::uint32_t h = 0;  // unsigned: long names wrap instead of overflowing
-    for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
-    return static_cast<int>(h % 97);
 }
 
 Color paint(int n, bool retro) {
@@ -167,13 +163,12 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         return true;
     }
     if (auto* rider = g.getComponent<kits::BikeRider>()) {
-        int n = rider->bike ? numberOf(rider->bike->name) : 1;
+        int n = rider->bike ? paintOf(*rider->bike.get()) : 1;
         drawRider(pose, out, paint(n + 3, false));
         return false;
     }
     if (g.getComponent<kits::CarController>()) {
-        std::string n = g.name;
-        drawCar(g, pose, out, containsNoCase(n, "retro"));
+        drawCar(g, pose, out, lookOf(g) == RenderLook::RetroCar);
         return true;
     }
     if (g.getComponent<kits::BikeController>()) {
@@ -238,14 +233,14 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         // The bay's three volumes painted on the ground: the middle one bright.
         if (auto* b = g.getComponent<BoxCollider>()) {
             Vec3 size = b->size.scaled(pose.scale);
-            bool middle = containsNoCase(g.name, "middle");
+            bool middle = lookOf(g) == RenderLook::BayTarget;
             Vec3 at{b->center.x, b->center.y - std::fabs(size.y) * 0.5f + 0.02f, b->center.z};
             out.addShape(Primitive::Cube, pose, at, {}, {std::fabs(size.x), 0.03f, std::fabs(size.z)},
                          middle ? Color{0.2f, 0.9f, 0.35f, 0.75f} : Color{0.95f, 0.95f, 0.95f, 0.35f}, Surface::Unlit);
         }
         return true;
     }
-    if (startsWith(g.name, "SavePoint")) {
+    if (g.compareTag("SavePoint")) {
         if (auto* b = g.getComponent<BoxCollider>()) {
             Vec3 size = b->size.scaled(pose.scale);
             Vec3 at{b->center.x, b->center.y - std::fabs(size.y) * 0.5f + 0.02f, b->center.z};
@@ -261,23 +256,23 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         auto* col = dynamic_cast<Collider*>(comp.get());
         if (!col || !col->enabled || col->isDestroying() || col->isTrigger) continue;
         any = true;
-        const std::string& n = g.name;
+        const RenderLook look = lookOf(g);
         Color c{0.62f, 0.62f, 0.64f, 1};
         Surface s = Surface::Lit;
         if (dynamic_cast<BoxCollider*>(col)) {
-            if (startsWith(n, "Road") || startsWith(n, "Ramp") || startsWith(n, "Ground") || startsWith(n, "Bay_Floor")) {
+            if (look == RenderLook::Road) {
                 c = {0.25f, 0.26f, 0.28f, 1};
                 s = Surface::Road;
-            } else if (startsWith(n, "Jump")) {
+            } else if (look == RenderLook::Jump) {
                 c = {0.98f, 0.80f, 0.12f, 1};
                 s = Surface::Stripes;
-            } else if (hasType(g, "SimpleAI") || startsWith(n, "Mover")) {
+            } else if (hasType(g, "SimpleAI")) {
                 c = {0.95f, 0.35f, 0.10f, 1};
                 s = Surface::Stripes;
-            } else if (startsWith(n, "Bay_Wall") || containsNoCase(n, "barrier") || containsNoCase(n, "wall")) {
+            } else if (look == RenderLook::Barrier) {
                 c = {0.85f, 0.15f, 0.12f, 1};
                 s = Surface::Stripes;
-            } else if (g.compareTag("Obstacle") || startsWith(n, "Obstacle") || containsNoCase(n, "crate")) {
+            } else if (g.compareTag("Obstacle")) {
                 c = {0.74f, 0.48f, 0.24f, 1};
                 s = Surface::Crate;
             }
@@ -295,7 +290,7 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
             out.casters.push_back(sc);
         }
     }
-    if (!any && g.name == "Showroom" && g.components().empty() && !g.findChild("Stage")) {
+    if (!any && lookOf(g) == RenderLook::Turntable) {
         // The showroom's turntable under the vehicle on show (a scene may give one of its own).
         WorldPose p = pose;
         p.scale = {1, 1, 1};
@@ -304,7 +299,7 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         out.addShape(Primitive::Cylinder, p, {0, 0.002f, 0}, {}, {5.6f, 0.004f, 5.6f}, {0.62f, 0.65f, 0.76f, 1}, Surface::Metal);
         out.addShape(Primitive::Cylinder, p, {0, 0.006f, 0}, {}, {5.3f, 0.004f, 5.3f}, {0.44f, 0.46f, 0.56f, 1}, Surface::Metal);
     }
-    if (!any && g.name == "Stage" && g.components().empty()) {
+    if (!any && lookOf(g) == RenderLook::Stage) {
         // The showroom's turntable, as big as the stage object is scaled.
         WorldPose p = pose;
         p.scale = {1, 1, 1};
@@ -343,7 +338,7 @@ void DesktopLook::drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& o
     size = size.scaled(sc);
     c = c.scaled(sc);
     p.scale = {1, 1, 1};
-    Color body = paint(numberOf(g.name), retro);
+    Color body = paint(paintOf(g), retro);
     float W = size.x, H = size.y, L = size.z;
     float bottom = c.y - H * 0.5f;
     Color glass{0.10f, 0.14f, 0.22f, 1};
@@ -406,7 +401,7 @@ void DesktopLook::drawBike(GameObject& g, const WorldPose& pose, WorldDrawList& 
     if (const BoxCollider* b = bodyBox(g, c)) size = b->size;
     WorldPose p = pose;
     p.scale = {1, 1, 1};
-    Color body = paint(numberOf(g.name) + 1, false);
+    Color body = paint(paintOf(g) + 1, false);
     float L = size.z, bottom = c.y - size.y * 0.5f;
     Color dark{0.1f, 0.1f, 0.12f, 1}, metal{0.7f, 0.72f, 0.76f, 1};
     out.addShape(Primitive::Cube, p, {0, bottom + 0.55f, c.z + L * 0.12f}, {}, {0.34f, 0.26f, L * 0.32f}, body);       // tank
@@ -505,15 +500,16 @@ float DesktopLook::alphaOf(const GameObject& g) {
 }
 
 UiShape DesktopLook::shapeOf(const GameObject& g, const Image& img, bool isButton) {
-    const std::string& n = g.name;
     if (img.type == ImageType::Filled) return UiShape::Box;
-    if (containsNoCase(n, "star")) return UiShape::Star;
-    if (!isButton && containsNoCase(n, "lockicon")) return UiShape::Padlock;
-    if (!isButton && (containsNoCase(n, "coinicon") || containsNoCase(n, "handle") || containsNoCase(n, "knob") ||
-                      containsNoCase(n, "vipbadge") || containsNoCase(n, "steering")))
-        return UiShape::Circle;
-    if (n == "PrevBtn" || containsNoCase(n, "arrowleft")) return isButton ? UiShape::Rounded : UiShape::ArrowLeft;
-    if (n == "NextBtn" || containsNoCase(n, "arrowright")) return isButton ? UiShape::Rounded : UiShape::ArrowRight;
+    // A button keeps its rounded face whatever it shows; only a star is drawn as one on it too.
+    switch (lookOf(g)) {
+        case RenderLook::Star: return UiShape::Star;
+        case RenderLook::Padlock: return isButton ? UiShape::Rounded : UiShape::Padlock;
+        case RenderLook::Round: return isButton ? UiShape::Rounded : UiShape::Circle;
+        case RenderLook::ArrowLeft: return isButton ? UiShape::Rounded : UiShape::ArrowLeft;
+        case RenderLook::ArrowRight: return isButton ? UiShape::Rounded : UiShape::ArrowRight;
+        default: break;
+    }
     if (isButton) return UiShape::Rounded;
     // Full-screen backdrops stay square; panels get rounded corners.
     if (const RectTransform* rt = g.getComponent<RectTransform>()) {

@@ -5,11 +5,15 @@
 //   distant ground under the levels and blob shadows under vehicles; an object with a
 //   MeshRenderer is drawn from that instead. Triggers are invisible unless they are pickups.
 //   UI: images without a picture drawn as rounded panels and buttons, round coins and knobs,
-//   stars, arrows and a pause sign by what the element is called; the animators' looks (fades,
-//   the sliding how-to panel, the menu camera's two poses).
+//   stars, padlocks and arrows; the animators' looks (fades, the sliding how-to panel, the menu
+//   camera's two poses).
+//   What an object becomes is read from its components and tag (pickups, finish, bays, movers,
+//   obstacles, save points) or from its RenderHint (roads, ramps, walls, turntables, retro cars,
+//   paint numbers, UI shapes), never from its name.
 //   Sound: the engine sound's pitch follows the player's speed.
-// Depends on engine/render (world_collector.h, ui_renderer.h), engine/anim, engine/physics,
-// kits/vehicle and kits/motorbike (vehicle parts), game type names (by the registry, no headers).
+// Depends on engine/render (world_collector.h, ui_renderer.h, render_hint.h), engine/anim,
+// engine/physics, kits/vehicle and kits/motorbike (vehicle parts), game type names (by the
+// registry, no headers).
 #pragma once
 #include <unordered_map>
 

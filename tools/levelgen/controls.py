@@ -54,6 +54,10 @@ def image(color, raycast=True, **extra):
     return {"type": "Image", "fields": f}
 
 
+# A round knob or wheel: the desktop draws an image without a picture by its RenderHint.
+ROUND = {"type": "RenderHint", "fields": {"look": "Round"}}
+
+
 def label(text, size=40):
     return {"name": "Label", "components": [rect([0.5, 0.5], [0, 0], [0, 0], True),
                                             {"type": "Text", "fields": {"text": text, "fontSize": size,
@@ -77,7 +81,7 @@ def drive_button(name, control, anchor, pos, size, color, text):
 def wheel(name):
     return {"name": name, "active": False,
             "components": [rect([0, 0], [330, 300], [400, 400]), image([0.15, 0.15, 0.15, 0.85]),
-                           {"type": "SteeringWheel", "fields": {"radius": 200, "maximumSteeringAngle": 270}}]}
+                           {"type": "SteeringWheel", "fields": {"radius": 200, "maximumSteeringAngle": 270}}, ROUND]}
 
 
 def button(name, anchor, pos, size, target, op, arg=None, text=""):
@@ -125,7 +129,7 @@ def build():
                  marker("PointP", [0, 150]), marker("PointR", [0, 50]), marker("PointBtw", [0, -25]),
                  marker("PointD", [0, -150]),
                  {"name": "Knob", "components": [rect([0.5, 0.5], [0, -150], [110, 110]),
-                                                  image([0.9, 0.9, 0.9, 1], raycast=False)]},
+                                                  image([0.9, 0.9, 0.9, 1], raycast=False), ROUND]},
                  button("P", [0.5, 0.5], [-120, 150], [80, 80], gear, "OnParkPadal", None, "P"),
                  button("R", [0.5, 0.5], [-120, 50], [80, 80], gear, "OnReverse", None, "R"),
                  button("D", [0.5, 0.5], [-120, -150], [80, 80], gear, "OnDrive", None, "D"),

@@ -213,7 +213,12 @@ def camera_trigger(lv, fr, z, msg):
     gate_trigger(lv, fr, z, lv.uid("BikeCam"), [comp("TriggerHandler", msg=msg)])
 
 
-def slope(lv, fr, name, z0, y0, length, angle):
+def look(name):
+    """How the desktop draws a prop that has no picture of its own (see engine/render/render_hint.h)."""
+    return comp("RenderHint", look=name)
+
+
+def slope(lv, fr, name, z0, y0, length, angle, drawn="Road"):
     """A ramp piece whose top face runs from (z0, y0) over `length` at `angle` (up > 0)."""
     a = math.radians(angle)
     along = (0.0, math.sin(a), math.cos(a))
@@ -222,7 +227,7 @@ def slope(lv, fr, name, z0, y0, length, angle):
          y0 + along[1] * length / 2 - up[1] * ROAD_THICK / 2,
          z0 + along[2] * length / 2 - up[2] * ROAD_THICK / 2)
     lv.obj(name, fr.at(c[2], c[0], c[1]), fr.heading, -angle,
-           components=[box((lv.width - 1.0, ROAD_THICK, length))])
+           components=[box((lv.width - 1.0, ROAD_THICK, length)), look(drawn)])
     return z0 + length * math.cos(a), y0 + length * math.sin(a)
 
 
@@ -235,7 +240,7 @@ def block_ramp(lv, fr, z0, view):
     z1, h = slope(lv, fr, rid + "_Up", z0 + 10, 0.0, run, angle)
     lv.point(fr.at(z1, 0, h))
     lv.obj(rid + "_Top", fr.at(z1 + top / 2, 0, h - ROAD_THICK / 2), fr.heading,
-           components=[box((lv.width - 1.0, ROAD_THICK, top))])
+           components=[box((lv.width - 1.0, ROAD_THICK, top)), look("Road")])
     z2 = z1 + top
     lv.point(fr.at(z2, 0, h))
     z3, _ = slope(lv, fr, rid + "_Down", z2, h, run, -angle)
@@ -249,7 +254,7 @@ def block_jump(lv, fr, z0, view):
     """A kicker: the vehicle leaves its top edge and lands on the road further on."""
     camera_trigger(lv, fr, z0 + 2, view)
     lv.point(fr.at(z0 + 14))
-    z1, h = slope(lv, fr, lv.uid("Jump"), z0 + 14, 0.0, 6.0, 9.0)
+    z1, h = slope(lv, fr, lv.uid("Jump"), z0 + 14, 0.0, 6.0, 9.0, "Jump")
     lv.point(fr.at(z1, 0, h))
     # Past the edge the way is the road below: the vehicle flies over it and lands further on.
     lv.point(fr.at(z1 + 1.5))
@@ -312,15 +317,17 @@ def block_bay(lv, fr, z0):
     e = z0 + 25                   # bay entrance
     lv.point(fr.at(z0 + 12))
     lv.point(fr.at(e))
-    lv.obj("Bay_WallLeft", fr.at(e + 3.25, -2.05, 0.5), fr.heading, components=[box((0.5, 1.0, 6.5))])
-    lv.obj("Bay_WallRight", fr.at(e + 3.25, 2.05, 0.5), fr.heading, components=[box((0.5, 1.0, 6.5))])
-    lv.obj("Bay_WallEnd", fr.at(e + 6.75, 0, 0.5), fr.heading, components=[box((4.6, 1.0, 0.5))])
+    wall = look("Barrier")
+    lv.obj("Bay_WallLeft", fr.at(e + 3.25, -2.05, 0.5), fr.heading, components=[box((0.5, 1.0, 6.5)), wall])
+    lv.obj("Bay_WallRight", fr.at(e + 3.25, 2.05, 0.5), fr.heading, components=[box((0.5, 1.0, 6.5)), wall])
+    lv.obj("Bay_WallEnd", fr.at(e + 6.75, 0, 0.5), fr.heading, components=[box((4.6, 1.0, 0.5)), wall])
     # Overlapping volumes: a car (4 m) and a bike (1.7 m) both count as parked with their middle
     # collider near the bay's middle and nothing sticking out of the bay.
     for part, z1, z2 in (("Back", 0.0, 3.2), ("Middle", 2.6, 3.4), ("Front", 2.8, 6.0)):
         lv.obj("Bay_" + part, fr.at(e + (z1 + z2) / 2, 0, 0.1), fr.heading,
                components=[box((2.6, 2.4, z2 - z1), (0, 1.2, 0), True),
-                           comp("ParkingController", message=part, colliderName=PARK_COLLIDERS[part])])
+                           comp("ParkingController", message=part, colliderName=PARK_COLLIDERS[part])]
+                          + ([look("BayTarget")] if part == "Middle" else []))
     lv.point(fr.at(e + 3.0))
     return 36.0
 
@@ -407,7 +414,7 @@ def build_level(n):
     w = lv.width
     for i, (f, length) in enumerate(straights):
         lv.obj("Road_%d" % (i + 1), f.at(length / 2, 0, -ROAD_THICK / 2), f.heading,
-               components=[box((w, ROAD_THICK, length + w))])
+               components=[box((w, ROAD_THICK, length + w)), look("Road")])
     for f, zs, d in signs:
         gate_trigger(lv, f, zs, lv.uid("Sign"), [comp("DirectionHandler", directionNo=d)])
     densify(lv)
