@@ -1,9 +1,11 @@
 // Car kit tests: the car on flat ground speeds up on gas, stops on brake (then backs up), turns the
-// way steering says; on-screen buttons rise while held and feed the car; the steering wheel drags
-// and springs back; a car without wheels gets default ones; the camera follows; the spawn event.
+// way steering says; on-screen buttons rise while held and feed the car, and run their press and
+// release actions once each; the steering wheel drags and springs back; a car without wheels gets
+// default ones; the camera follows; the spawn event.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "kit_fixtures.h"
 #include "engine/input/input.h"
@@ -20,6 +22,26 @@ namespace {
 float yawOf(const Transform& t) {
     Vec3 f = t.forward();
     return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+}
+
+// Counts the press and release actions of a pedal.
+class PedalProbe : public Behaviour {
+public:
+    int downs = 0, ups = 0;
+    void Down() { ++downs; }
+    void Up() { ++ups; }
+};
+
+ZV_TYPE(PedalProbe, Behaviour) {
+    t.op("Down", &PedalProbe::Down);
+    t.op("Up", &PedalProbe::Up);
+}
+
+ClickAction action(Component* target, const char* op) {
+    ClickAction a;
+    a.target = Ref<Component>(target);
+    a.operation = op;
+    return a;
 }
 
 }  // namespace
@@ -203,6 +225,51 @@ TEST(DriveControls, ButtonsRiseWhileHeldAndFeedTheCar) {
     run(e, 30);
     EXPECT_FALSE(gas->pressing);
     EXPECT_FLOAT_EQ(gas->input, 0.0f);
+}
+
+TEST(DriveControls, PedalActionsRunOncePerPressAndReleaseAndAHiddenHeldPedalIsReleased) {
+    Engine e;
+    ScreenControls::reset();
+    auto* probe = e.createObject("Listener")->addComponent<PedalProbe>();
+    GameObject* pedal = e.createObject("Gas");
+    auto* b = pedal->addComponent<DriveButton>();
+    b->control = DriveControl::Gas;
+    b->onPress = {action(probe, "Down")};
+    b->onRelease = {action(probe, "Up")};
+    auto counts = [&] { return std::pair{probe->downs, probe->ups}; };
+    run(e, 2);
+    EXPECT_EQ(counts(), std::pair(0, 0));
+
+    ScreenControls::hold(DriveControl::Gas, 1);
+    run(e, 10);
+    EXPECT_EQ(counts(), std::pair(1, 0)) << "held for ten frames: one press";
+    ScreenControls::release(DriveControl::Gas);
+    run(e, 3);
+    EXPECT_EQ(counts(), std::pair(1, 1));
+
+    // A script writing the pressed flag presses and releases it too.
+    b->pressing = true;
+    run(e, 2);
+    b->pressing = false;
+    run(e, 2);
+    EXPECT_EQ(counts(), std::pair(2, 2));
+
+    // Hidden while held: released at once, nothing while hidden, pressed again when shown.
+    ScreenControls::hold(DriveControl::Gas, 1);
+    run(e, 2);
+    pedal->SetActive(false);
+    EXPECT_EQ(counts(), std::pair(3, 3));
+    run(e, 5);
+    EXPECT_EQ(counts(), std::pair(3, 3));
+    pedal->SetActive(true);
+    run(e, 2);
+    EXPECT_EQ(counts(), std::pair(4, 3));
+
+    // Going away with its scene while held announces nothing.
+    e.destroy(pedal);
+    run(e, 2);
+    EXPECT_EQ(counts(), std::pair(4, 3));
+    ScreenControls::reset();
 }
 
 TEST(DriveControls, SteeringWheelDragsAndSpringsBack) {

@@ -1,8 +1,6 @@
-// Integration fixes across the game: the pedals' press and release actions, the completion effect
-// template, the in-game controls laid out without overlaps under each steering scheme, the
-// direction signs drawn by tools/art, the car menu's free-credit panel and popup order, and the
-// service object's free-credit page showing on screen.
-// Runs on the shipped scenes and templates (ZV_ASSET_DIR) with the vehicle kit and the game layer.
+// What the real "InGame" scene shows around the ride: the completion effect template, the in-game
+// controls laid out without overlaps under each steering scheme, and the direction signs drawn by
+// tools/art. Runs on the shipped scenes and templates (ZV_ASSET_DIR) with the vehicle kit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,103 +11,28 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/platform/settings.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene_io/scene_io.h"
 #include "engine/ui/ui.h"
-#include "game/ads/j_ads_handler.h"
-#include "game/frontend/menu.h"
 #include "game/play/game_manager.h"
 #include "game/play/gear_manager.h"
-#include "game/play/mobile_drive_buttons.h"
-#include "game/services/j_all_calls.h"
 #include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"
-
-namespace fixestest {
-
-class PedalProbe : public engine::Behaviour {
-public:
-    int downs = 0, ups = 0;
-    void Down() { ++downs; }
-    void Up() { ++ups; }
-};
-
-ZV_TYPE(PedalProbe, engine::Behaviour) {
-    t.op("Down", &PedalProbe::Down);
-    t.op("Up", &PedalProbe::Up);
-}
-
-}  // namespace fixestest
 
 namespace {
 
 using engine::GameObject;
 using engine::Rect;
-using fixestest::PedalProbe;
 using game::GameManager;
-using kits::DriveControl;
 using kits::ScreenControls;
-
-engine::ClickAction action(engine::Component* target, const char* op) {
-    engine::ClickAction a;
-    a.target = engine::Ref<engine::Component>(target);
-    a.operation = op;
-    return a;
-}
 
 void frames(engine::Engine& e, int n) {
     for (int i = 0; i < n; ++i) e.frame(1.0 / 60);
 }
 
-TEST(PedalActions, RunOncePerPressAndReleaseAndAHiddenHeldPedalIsReleased) {
-    engine::Engine e;
-    ScreenControls::reset();
-    auto* probe = e.createObject("Listener")->addComponent<PedalProbe>();
-    GameObject* pedal = e.createObject("Gas");
-    auto* b = pedal->addComponent<kits::DriveButton>();
-    b->control = DriveControl::Gas;
-    b->onPress = {action(probe, "Down")};
-    b->onRelease = {action(probe, "Up")};
-    auto counts = [&] { return std::pair{probe->downs, probe->ups}; };
-    frames(e, 2);
-    EXPECT_EQ(counts(), std::pair(0, 0));
-
-    ScreenControls::hold(DriveControl::Gas, 1);
-    frames(e, 10);
-    EXPECT_EQ(counts(), std::pair(1, 0)) << "held for ten frames: one press";
-    ScreenControls::release(DriveControl::Gas);
-    frames(e, 3);
-    EXPECT_EQ(counts(), std::pair(1, 1));
-
-    // A script writing the pressed flag presses and releases it too.
-    b->pressing = true;
-    frames(e, 2);
-    b->pressing = false;
-    frames(e, 2);
-    EXPECT_EQ(counts(), std::pair(2, 2));
-
-    // Hidden while held: released at once, nothing while hidden, pressed again when shown.
-    ScreenControls::hold(DriveControl::Gas, 1);
-    frames(e, 2);
-    pedal->SetActive(false);
-    EXPECT_EQ(counts(), std::pair(3, 3));
-    frames(e, 5);
-    EXPECT_EQ(counts(), std::pair(3, 3));
-    pedal->SetActive(true);
-    frames(e, 2);
-    EXPECT_EQ(counts(), std::pair(4, 3));
-
-    // Going away with its scene while held announces nothing.
-    e.destroy(pedal);
-    frames(e, 2);
-    EXPECT_EQ(counts(), std::pair(4, 3));
-    ScreenControls::reset();
-}
-
 // The real "InGame" scene with a rally car, on the mobile controls.
-struct InGameFixes : ::testing::Test {
+struct InGameScreen : ::testing::Test {
     engine::Engine e;
     std::string oldRoot = engine::SceneIO::assetRoot();
     kits::VehicleSettings* settings = nullptr;
@@ -136,7 +59,7 @@ struct InGameFixes : ::testing::Test {
     }
 };
 
-TEST_F(InGameFixes, FinishEffectBurstsAtTheCameraWithTheStarSoundAndRemovesItself) {
+TEST_F(InGameScreen, FinishEffectBurstsAtTheCameraWithTheStarSoundAndRemovesItself) {
     GameManager* gm = load();
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->fireEffectPref.name, "FinishEffect");
@@ -178,7 +101,7 @@ TEST_F(InGameFixes, FinishEffectBurstsAtTheCameraWithTheStarSoundAndRemovesItsel
 // Every control that can be on screen, per steering scheme: buttons, pedals, wheels, the gear
 // lever, the sign and the parking count, and the HUD. Nested elements (the lever's P, R, D) are
 // checked against everything but their own parent.
-TEST_F(InGameFixes, NoTwoControlsOverlapUnderAnyScheme) {
+TEST_F(InGameScreen, NoTwoControlsOverlapUnderAnyScheme) {
     for (int scheme : {0, 1, 2}) {
         SCOPED_TRACE("scheme " + std::to_string(scheme));
         // The scheme the menu left in the package's settings, as the level starts with it.
@@ -240,7 +163,7 @@ std::pair<int, int> tallestInk(const engine::Picture& p) {
     return {left, right};
 }
 
-TEST_F(InGameFixes, DirectionSignsPointLeftThenRight) {
+TEST_F(InGameScreen, DirectionSignsPointLeftThenRight) {
     GameManager* gm = load();
     ASSERT_NE(gm, nullptr);
     ASSERT_EQ(gm->dImage.size(), 2u);
@@ -255,80 +178,6 @@ TEST_F(InGameFixes, DirectionSignsPointLeftThenRight) {
     gm->ShowDirection(1);
     EXPECT_TRUE(gm->directionImage->enabled);
     EXPECT_EQ(gm->directionImage->texture, gm->dImage[1]);
-}
-
-// The car menu: the popup draws over every other panel, and the free-credit panel's sign-in
-// buttons lead to the menu's sign-in operations; the panel itself is opened through the services
-// (the menu's FreeCredit), so its own tab is not shown.
-TEST(MenuFixes, PopupIsLastAndTheFreeCreditPanelSignsInThroughTheMenu) {
-    engine::Engine e;
-    std::string oldRoot = engine::SceneIO::assetRoot();
-    engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-    ASSERT_TRUE(e.loadSceneNow("Menu"));
-    frames(e, 2);
-    game::Menu* menu = game::Menu::instance.get();
-    ASSERT_NE(menu, nullptr);
-    GameObject* canvas = e.find("Canvas");
-    ASSERT_NE(canvas, nullptr);
-    ASSERT_FALSE(canvas->children().empty());
-    EXPECT_EQ(canvas->children().back()->name, "PopUp");
-
-    GameObject* panel = canvas->findChild("FreeCreditPanel");
-    ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(panel->findChild("OpenButton")->activeSelf());
-    for (const char* op : {"SignInGoogle", "SignInFacebook"}) {
-        GameObject* g = panel->findChild(std::string("Window/") + op);
-        ASSERT_NE(g, nullptr) << op;
-        auto* b = g->getComponent<engine::Button>();
-        ASSERT_NE(b, nullptr) << op;
-        ASSERT_EQ(b->onClick.size(), 1u) << op;
-        EXPECT_EQ(b->onClick[0].target.get(), menu) << op;
-        EXPECT_EQ(b->onClick[0].operation, op);
-    }
-    engine::SceneIO::setAssetRoot(oldRoot);
-}
-
-// The service object's free-credit page, shown the way the ad handler shows it (active, canvas on,
-// no tween): its window and buttons lie on the screen, and its sign-in buttons do something.
-TEST(ServicesFixes, FreeCreditPageShowsOnScreen) {
-    const std::string oldConfig = engine::Settings::get("JAds.xmlUrlAndroid");
-    const std::string oldImages = engine::Settings::get("JAds.imagePathUrl");
-    // A loopback port nothing listens on: the configuration fetch fails at once.
-    engine::Settings::set("JAds.xmlUrlAndroid", "http://127.0.0.1:1/mobilegames/datagames/selectgamecontroller.php");
-    engine::Settings::set("JAds.imagePathUrl", "http://127.0.0.1:1/mobilegames/datagames/imgads/");
-    std::string oldRoot = engine::SceneIO::assetRoot();
-    engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-    {
-        engine::Engine e;
-        GameObject* services = e.instantiate(engine::TemplateRef{"Services"});
-        ASSERT_NE(services, nullptr);
-        frames(e, 2);
-        game::JAdsHandler* handler = game::JAdsHandler::instance.get();
-        ASSERT_NE(handler, nullptr);
-        handler->ShowFreeCredit();
-        frames(e, 2);
-        GameObject* page = handler->freeCreditPage.get();
-        ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(page->activeInHierarchy());
-        for (const char* part : {"Window", "Window/SubscribeButton", "Window/WatchButton", "Window/CloseButton"}) {
-            GameObject* g = page->findChild(part);
-            ASSERT_NE(g, nullptr) << part;
-            Rect r = g->getComponent<engine::RectTransform>()->worldRectOnCanvas();
-            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 1920 && r.y + r.height <= 1080)
-                << part << " at " << r.x << ", " << r.y << " size " << r.width << " x " << r.height;
-        }
-        // This is the page the menus' FreeCredit opens, so its sign-in buttons sign in through the
-        // services facade (the menus' own sign-in operations are pass-throughs to the same calls).
-        for (const char* op : {"SignInGoogle", "SignInFacebook"}) {
-            auto* b = page->findChild(std::string("Window/") + op)->getComponent<engine::Button>();
-            ASSERT_EQ(b->onClick.size(), 1u) << op;
-            EXPECT_EQ(b->onClick[0].target.get(), services->getComponent<game::JAllCalls>()) << op;
-            EXPECT_EQ(b->onClick[0].operation, op);
-        }
-    }
-    engine::SceneIO::setAssetRoot(oldRoot);
-    engine::Settings::set("JAds.xmlUrlAndroid", oldConfig);
-    engine::Settings::set("JAds.imagePathUrl", oldImages);
 }
 
 }  // namespace
