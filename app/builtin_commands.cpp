@@ -29,6 +29,12 @@ std::string checkInt32(const std::string& word, const std::string& what) {
 
 std::string quotedText(const std::string& s) { return "\"" + s + "\""; }
 
+// Bounds of one line, so a typo cannot turn into a run that never ends or a number that does not
+// fit: a day of game time, ten million frames, a hundred years of device clock.
+constexpr double kMostWaitSeconds = 86400;
+constexpr long long kMostFrames = 10'000'000;
+constexpr long long kMostClockShift = 3'155'760'000LL;
+
 // ---- scenes, time, input ---------------------------------------------------------------------
 
 void addFlowCommands() {
@@ -45,7 +51,10 @@ void addFlowCommands() {
     ScenarioCommands::add({"wait",
                            [](const Args& a) {
                                std::string e = arity(a, 1, 1, "a time: wait SECONDS");
-                               return e.empty() ? nonNegative(a[0], "the time") : e;
+                               if (e.empty()) e = nonNegative(a[0], "the time");
+                               if (e.empty() && numberOf(a[0]) > kMostWaitSeconds)
+                                   e = "the time must be at most " + fmt(kMostWaitSeconds) + " seconds (a day), found " + a[0];
+                               return e;
                            },
                            [](ScenarioContext& ctx, const Args& a) {
                                double frames = std::ceil(numberOf(a[0]) * ctx.fps() - 1e-6);
@@ -57,6 +66,8 @@ void addFlowCommands() {
                                long long n;
                                if (e.empty() && (isQuotedWord(a[0]) || !parseScenarioInt(a[0], n) || n < 0))
                                    e = "the count must be a whole number of 0 or more, found \"" + a[0] + "\"";
+                               else if (e.empty() && n > kMostFrames)
+                                   e = "the count must be at most " + std::to_string(kMostFrames) + ", found " + a[0];
                                return e;
                            },
                            [](ScenarioContext& ctx, const Args& a) {
@@ -84,12 +95,15 @@ void addFlowCommands() {
                                long long s;
                                if (e.empty() && (isQuotedWord(a[0]) || !parseScenarioInt(a[0], s)))
                                    e = "the shift must be whole seconds such as +3600 or -60, found \"" + a[0] + "\"";
+                               else if (e.empty() && (s > kMostClockShift || s < -kMostClockShift))
+                                   e = "the shift must lie within 100 years (" + std::to_string(kMostClockShift) + " s), found " + a[0];
                                return e;
                            },
-                           [](ScenarioContext&, const Args& a) {
+                           [](ScenarioContext& ctx, const Args& a) {
                                long long s = 0;
                                parseScenarioInt(a[0], s);
-                               DeviceClock::advance(s);
+                               if (!DeviceClock::advance(s))
+                                   ctx.fail("the device clock moved by " + a[0] + " s", "refused: the date would leave the years 1 to 9999");
                            },
                            true});
     ScenarioCommands::add({"mark", [](const Args& a) { return arity(a, 0, 0, "nothing after it"); },

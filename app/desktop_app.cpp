@@ -303,14 +303,12 @@ int DesktopApp::run() {
 
 int DesktopApp::runScript() {
     const std::string& file = options_.runner.script;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        err_ << "zevrando: cannot read the script " << file << '\n';
+    std::string text, problem;
+    if (!readScriptFile(file, text, problem)) {
+        err_ << "zevrando: " << problem << '\n';
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Script script = checkScript(text.str());
+    Script script = checkScript(text);
     if (!script.ok()) {
         for (const std::string& e : script.errors) err_ << file << ":" << e << '\n';
         err_ << file << ": the script is malformed; nothing was run\n";

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -107,14 +106,12 @@ int ScenarioRunner::play(const Script& script) {
 }
 
 int runScenarioFile(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
-        err << "zevrando: cannot read the script " << options.script << '\n';
+    std::string text, problem;
+    if (!readScriptFile(options.script, text, problem)) {
+        err << "zevrando: " << problem << '\n';
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    Script script = checkScript(text.str());
+    Script script = checkScript(text);
     if (!script.ok()) {
         for (const std::string& e : script.errors) err << options.script << ":" << e << '\n';
         err << options.script << ": the script is malformed (" << script.errors.size()

@@ -1,6 +1,9 @@
 // Reading and checking scenario scripts (see scenario_script.h).
 #include "app/scenario_script.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace engine {
 
 namespace {
@@ -18,7 +21,37 @@ bool isTwoWordPrefix(const std::string& word) {
     return false;
 }
 
+// Scripts are small text files; a folder, a device or an endless pipe is not one.
+constexpr std::size_t kMostScriptBytes = 16u << 20;
+
 }  // namespace
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "the script " + path + " is a folder, not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "the script " + path + " cannot be read";
+        return false;
+    }
+    text.clear();
+    char buf[64 * 1024];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMostScriptBytes) {
+            error = "the script " + path + " is larger than 16 MiB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "the script " + path + " cannot be read";
+        return false;
+    }
+    return true;
+}
 
 Script checkScript(std::string_view text) {
     Script script;

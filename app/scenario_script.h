@@ -23,6 +23,10 @@ struct Script {
     bool ok() const { return errors.empty(); }
 };
 
+// Reads a script file of at most 16 MiB; false with `error` saying why ("the script PATH is a
+// folder, not a file", "... is larger than 16 MiB", "... cannot be read").
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
+
 // Blank lines and lines starting with # are skipped.
 Script checkScript(std::string_view text);
 

@@ -29,13 +29,31 @@ double Time::delaySeconds(float seconds) {
     return d;
 }
 
+namespace {
+// 0001-01-01 00:00:00 and 9999-12-31 23:59:59 UTC: the years the text form can show.
+constexpr std::int64_t kFirstSecond = -62135596800;
+constexpr std::int64_t kLastSecond = 253402300799;
+}  // namespace
+
 std::int64_t DeviceClock::now() {
     if (pinned_) return pinnedAt_ + offset_;
+    if (source_) return source_() + offset_;
     auto t = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(t).count() + offset_;
 }
 
-void DeviceClock::advance(std::int64_t seconds) { offset_ += seconds; }
+bool DeviceClock::advance(std::int64_t seconds) {
+    const std::int64_t reading = now();  // within the years unless pinned outside them
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(reading, seconds, &moved) || moved < kFirstSecond || moved > kLastSecond) {
+        Log::warn("device clock: a move of " + std::to_string(seconds) + " s refused; the date would leave the years 1 to 9999");
+        return false;
+    }
+    offset_ += seconds;
+    return true;
+}
+
+void DeviceClock::setSystemSource(std::int64_t (*source)()) { source_ = source; }
 
 void DeviceClock::pin(std::int64_t epochSeconds) {
     pinned_ = true;

@@ -56,9 +56,13 @@ private:
 class DeviceClock {
 public:
     static std::int64_t now();
-    static void advance(std::int64_t seconds);  // move the clock (both directions)
+    // Moves the clock (both directions); false, and the clock stays, when the reading would leave
+    // the years 1 to 9999.
+    static bool advance(std::int64_t seconds);
     static void pin(std::int64_t epochSeconds);  // freeze at this moment (advance still moves it)
     static void reset();                         // back to the system clock, no offset
+    // Where unpinned readings come from, in place of the system clock (tests); null: the system.
+    static void setSystemSource(std::int64_t (*source)());
 
     static std::string format(std::int64_t epochSeconds);
     static std::string nowText() { return format(now()); }
@@ -69,6 +73,7 @@ private:
     static inline std::int64_t offset_ = 0;
     static inline bool pinned_ = false;
     static inline std::int64_t pinnedAt_ = 0;
+    static inline std::int64_t (*source_)() = nullptr;
 };
 
 }  // namespace engine

@@ -4,12 +4,11 @@
 // Depends on engine/core, engine/time and engine/prefs (the end-of-frame commit).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,6 +163,7 @@ protected:
         if (saved_) setenv("TZ", saved_->c_str(), 1);
         else unsetenv("TZ");
         tzset();
+        DeviceClock::setSystemSource(nullptr);
         DeviceClock::reset();
     }
     static void zone(const char* tz) {
@@ -256,26 +256,48 @@ TEST_F(TimeDeviceClock, UnreadableTextIsReportedAndLeavesTheValueAlone) {
     EXPECT_FALSE(DeviceClock::parse("1900-02-29 00:00:00", leap));
 }
 
+// The system side of the clock, moved by hand.
+std::int64_t gSystemNow = 0;
+std::int64_t systemNow() { return gSystemNow; }
+
 TEST_F(TimeDeviceClock, AdvanceAndPinMoveTheDeviceClock) {
     zone("UTC");
+    gSystemNow = 1700000000;
+    DeviceClock::setSystemSource(systemNow);
     DeviceClock::pin(1719792000);
     EXPECT_EQ(DeviceClock::now(), 1719792000);
     EXPECT_EQ(DeviceClock::nowText(), "2024-07-01 00:00:00");
-    DeviceClock::advance(90);
+    EXPECT_TRUE(DeviceClock::advance(90));
     EXPECT_EQ(DeviceClock::now(), 1719792090);
-    DeviceClock::advance(-2 * 86400);
+    EXPECT_TRUE(DeviceClock::advance(-2 * 86400));
     EXPECT_EQ(DeviceClock::nowText(), "2024-06-29 00:01:30");
-    usleep(1100 * 1000);  // a pinned clock does not tick
+    gSystemNow += 3600;  // a pinned clock does not tick
     EXPECT_EQ(DeviceClock::now(), 1719792090 - 2 * 86400);
     DeviceClock::pin(0);
     EXPECT_EQ(DeviceClock::now(), 0) << "pinning again drops the earlier moves";
 
     DeviceClock::reset();
+    EXPECT_EQ(DeviceClock::now(), gSystemNow);
+    EXPECT_TRUE(DeviceClock::advance(3600));
+    gSystemNow += 5;
+    EXPECT_EQ(DeviceClock::now(), gSystemNow + 3600) << "an unpinned clock ticks with the system and keeps its offset";
+
+    // Moves that would leave the years 1 to 9999 (or overflow) are refused and change nothing.
+    for (std::int64_t move : {std::int64_t{300} * 365 * 86400 * 30, -std::int64_t{3000} * 366 * 86400,
+                              std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+        SCOPED_TRACE(move);
+        EXPECT_FALSE(DeviceClock::advance(move));
+        EXPECT_EQ(DeviceClock::now(), gSystemNow + 3600);
+    }
+    DeviceClock::pin(253402300799 - 10);  // 9999-12-31 23:59:49
+    EXPECT_TRUE(DeviceClock::advance(10));
+    EXPECT_EQ(DeviceClock::nowText(), "9999-12-31 23:59:59");
+    EXPECT_FALSE(DeviceClock::advance(1));
+
+    DeviceClock::setSystemSource(nullptr);
+    DeviceClock::reset();
     const std::int64_t system = static_cast<std::int64_t>(std::time(nullptr));
-    EXPECT_NEAR(static_cast<double>(DeviceClock::now()), static_cast<double>(system), 2.0);
-    DeviceClock::advance(3600);
-    EXPECT_NEAR(static_cast<double>(DeviceClock::now()), static_cast<double>(system + 3600), 2.0)
-        << "an unpinned clock moves by the offset";
+    EXPECT_NEAR(static_cast<double>(DeviceClock::now()), static_cast<double>(system), 2.0) << "the system clock again";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,7 +121,13 @@ TEST(ScenarioCheck, CommandTable) {
         {"wait soon", "the time must be a number, found \"soon\""},
         {"wait \"1\"", "the time must be a number"},
         {"wait inf", "the time must be a number"},
+        {"wait 86400", ""},
+        {"wait 1e300", "the time must be at most 86400 seconds (a day), found 1e300"},
+        {"wait nan", "the time must be a number"},
         {"frames 10", ""},
+        {"frames 10000000", ""},
+        {"frames 10000001", "the count must be at most 10000000, found 10000001"},
+        {"frames 99999999999999999999", "the count must be a whole number"},
         {"frames 1.5", "the count must be a whole number"},
         {"frames -2", "the count must be a whole number"},
         {"key escape", ""},
@@ -132,6 +139,10 @@ TEST(ScenarioCheck, CommandTable) {
         {"clock +3600", ""},
         {"clock -60", ""},
         {"clock +1.5", "whole seconds"},
+        {"clock -3155760000", ""},
+        {"clock +3155760001", "the shift must lie within 100 years (3155760000 s), found +3155760001"},
+        {"clock -9223372036854775808", "the shift must lie within 100 years"},
+        {"clock +9223372036854775808", "whole seconds"},
         {"mark", ""},
         {"mark now", "mark: needs nothing after it"},
         {"click OnPlayAtMenu", ""},
@@ -397,6 +408,41 @@ TEST(ScenarioRunner, ModuleCommandsRunNextToBuiltIns) {
     EXPECT_EQ(runner.play(script), 1);
     EXPECT_EQ(preparedBeforeStart, 1);
     EXPECT_EQ(out.str(), "FAIL 4: probe count 21 / 20\n1 passed, 1 failed\n");
+}
+
+}  // namespace
+
+namespace {
+
+// What --script will not read: each is an error on the command line's level (exit 2), said
+// plainly, and nothing runs.
+TEST(ScenarioRunner, ScriptsThatAreNoScriptFilesAreRefused) {
+    const std::filesystem::path dir = freshDir("scriptfiles");
+    std::filesystem::create_directories(dir / "folder.scn");
+    {
+        std::ofstream big(dir / "big.scn", std::ios::binary);
+        const std::string comments(1u << 20, '#');
+        for (int i = 0; i < 17; ++i) big << comments;
+    }
+    struct Case {
+        std::string script, error;
+    };
+    const Case cases[] = {
+        {(dir / "folder.scn").string(), "is a folder, not a file"},
+        {"/dev/zero", "is larger than 16 MiB"},
+        {(dir / "big.scn").string(), "is larger than 16 MiB"},
+        {(dir / "missing.scn").string(), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ostringstream out, err;
+        engine::RunnerOptions o;
+        o.script = c.script;
+        o.dataDir = (dir / "data").string();
+        EXPECT_EQ(engine::runScenarioFile(o, out, err), 2);
+        EXPECT_EQ(err.str(), "zevrando: the script " + c.script + " " + c.error + "\n");
+        EXPECT_EQ(out.str(), "") << "nothing ran";
+    }
 }
 
 }  // namespace
