@@ -23,7 +23,7 @@
 #include "game/ads/j_reward_video_handler.h"
 #include "game/ads/j_video_ads.h"
 #include "game/services/j_all_calls.h"
-#include "tests/game/ads_server_test.h"
+#include "tests/support/http_test_server.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ struct World {
 void BM_StartToParsedConfigLoopback(benchmark::State& state) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
     const std::string answer = configWithGames(50);
-    adstest::TinyHttpServer server([&](const adstest::HttpRequest&) { return adstest::HttpReply{200, answer}; });
+    testhttp::Server server([&](const testhttp::Request&) { return testhttp::Reply{200, answer}; });
     double worstMs = 0;
     for (auto _ : state) {
         World w(server.url(kPath));
@@ -105,8 +105,8 @@ BENCHMARK(BM_StartToParsedConfigLoopback)->UseManualTime()->Unit(benchmark::kMil
 // Frames while the configuration request hangs on a server that never answers.
 void BM_FrameWhileServerStalls(benchmark::State& state) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
-    adstest::TinyHttpServer server([](const adstest::HttpRequest&) {
-        adstest::HttpReply r;
+    testhttp::Server server([](const testhttp::Request&) {
+        testhttp::Reply r;
         r.stall = true;
         return r;
     });
@@ -132,8 +132,8 @@ BENCHMARK(BM_FrameWhileServerStalls)->Unit(benchmark::kMicrosecond)->Iterations(
 // A server answering 50 MB: the body is refused at the cap, the built-in text is parsed.
 void BM_StartToFallbackOn50MB(benchmark::State& state) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
-    adstest::TinyHttpServer server([](const adstest::HttpRequest&) {
-        adstest::HttpReply r;
+    testhttp::Server server([](const testhttp::Request&) {
+        testhttp::Reply r;
         r.fillerBytes = 50u * 1024 * 1024;
         return r;
     });

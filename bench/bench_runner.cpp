@@ -7,6 +7,10 @@
 //                       (target: at most 30 ms).
 //   BM_ProcessStartUp   the same through the real program: spawn `zevrando --headless --script`
 //                       on a one-line script and wait for it (adds process start and exit).
+//   BM_ExitWithHangingLookup  the game's own start with its configuration server's name lookup
+//                       hanging for ever (tests/support/hanging_resolver.h, preloaded): the time
+//                       from the script's last line ("N passed, N failed") to the process's end
+//                       (target: under 20 ms; the lookup is never waited for).
 // Works in a temporary asset folder (the game's settings file plus the runner's test scene) and
 // temporary data folders it removes again. Depends on app/ (zv_runner) and Google Benchmark.
 #include <benchmark/benchmark.h>
@@ -15,10 +19,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
@@ -137,6 +145,73 @@ void BM_ProcessStartUp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessStartUp)->Unit(benchmark::kMillisecond);
+
+void BM_ExitWithHangingLookup(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const std::string program = std::string(ZV_BINARY_DIR) + "/zevrando";
+    const std::string resolver = std::string(ZV_BINARY_DIR) + "/libzv_hanging_resolver.so";
+    if (access(program.c_str(), X_OK) != 0 || access(resolver.c_str(), R_OK) != 0) {
+        state.SkipWithError("zevrando or the hanging resolver is not built");
+        return;
+    }
+    TempDir work("zv_bench_runner_exit");
+    const std::string script = work.path() + "/hang.scn";
+    std::ofstream(script) << "wait 0.3\nexpect scene Splash\n";
+    const std::string mark = work.path() + "/lookups";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0) env.emplace_back(*e);
+    env.push_back("LD_PRELOAD=" + resolver);
+    env.push_back("HANGING_RESOLVER_MARK=" + mark);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int run = 0;
+    double worstMs = 0;
+    for (auto _ : state) {
+        const std::string dataDir = work.path() + "/data" + std::to_string(run++);
+        const char* argv[] = {program.c_str(), "--headless", "--script", script.c_str(), "--data-dir", dataDir.c_str(),
+                              "--set", "JAds.xmlUrlAndroid=http://promo.hang.test/mobilegames/datagames/selectgamecontroller.php",
+                              nullptr};
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        // The summary line is the last thing the script prints; the clock starts when it arrives.
+        std::string seen;
+        Clock::time_point ended{};
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+            seen.append(buf, static_cast<std::size_t>(n));
+            if (ended == Clock::time_point{} && seen.find(" passed, ") != std::string::npos) ended = Clock::now();
+        }
+        close(out[0]);
+        int status = 0;
+        const bool exited = rc == 0 && waitpid(pid, &status, 0) == pid;
+        const auto gone = Clock::now();
+        if (!exited || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || ended == Clock::time_point{}) {
+            state.SkipWithError(("the run failed: " + seen).c_str());
+            break;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(gone - ended).count();
+        worstMs = std::max(worstMs, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    std::error_code ec;
+    state.counters["hanging_lookups"] = static_cast<double>(fs::file_size(mark, ec));
+    state.counters["worst_exit_ms"] = worstMs;
+}
+BENCHMARK(BM_ExitWithHangingLookup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,9 +1,7 @@
 // Texts, images and raw images; picture files for them (decoded once per distinct file content,
 // so a sprite used by many buttons is one picture the renderer uploads once).
-// Depends on stb_image (the implementation comes from Debian's libstb) and engine/core.
+// Depends on engine/web/picture.h (the decoder) and engine/core.
 #include "engine/ui/graphic.h"
-
-#include <stb_image.h>
 
 #include <cstdint>
 #include <cstring>
@@ -85,32 +83,7 @@ Sprite Sprite::fromPicture(std::shared_ptr<const Picture> p, std::string name) {
 }
 
 std::shared_ptr<const Picture> PictureFiles::decode(const std::string& bytes, std::string& error) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        error = "is empty or too large";
-        return nullptr;
-    }
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    int len = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels) || w <= 0 || h <= 0) {
-        error = "is not a picture that can be decoded";
-        return nullptr;
-    }
-    if (w > maxSide || h > maxSide) {
-        error = "is larger than " + std::to_string(maxSide) + " pixels on a side";
-        return nullptr;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!pixels) {
-        error = std::string("could not be decoded (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
-        return nullptr;
-    }
-    auto pic = std::make_shared<Picture>();
-    pic->width = w;
-    pic->height = h;
-    pic->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(pixels);
-    return pic;
+    return decodePicture(bytes, PictureLimits{maxSide, static_cast<std::int64_t>(maxSide) * maxSide, nullptr}, error);
 }
 
 std::shared_ptr<const Picture> PictureFiles::load(LoadContext& ctx, const std::string& file, std::string& error) {

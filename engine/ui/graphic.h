@@ -1,6 +1,7 @@
 // The drawable UI elements: texts, images (a sprite, tint, fill) and raw images (a decoded
 // picture). Headless they are only state; the desktop renderer draws exactly these fields.
-// Pictures named in scene files are read through the loader and decoded with stb_image.
+// Pictures named in scene files are read through the loader and decoded like downloads
+// (engine/web/picture.h).
 // Depends on engine/core, engine/web/web.h (Picture), engine/ui/rect_transform.h, unit_float.h.
 #pragma once
 #include <memory>
@@ -41,7 +42,7 @@ class PictureFiles {
 public:
     // Pictures larger than this on a side are refused (as for downloads).
     static constexpr int maxSide = 4096;
-    // Decodes PNG/JPEG/... bytes to RGBA8; null and `error` set when it cannot.
+    // Decodes JPEG or PNG bytes to RGBA8; null and `error` set when it cannot.
     static std::shared_ptr<const Picture> decode(const std::string& bytes, std::string& error);
     // Reads `file` through the loader and decodes it; the same bytes give the same shared picture.
     static std::shared_ptr<const Picture> load(LoadContext& ctx, const std::string& file, std::string& error);

@@ -1,20 +1,24 @@
 // Web client on libcurl's multi interface. Each request is one easy handle added to a single multi
 // handle; pump() runs curl_multi_perform once (non-blocking) and collects finished transfers.
-// Bodies are capped while they arrive; pictures are sized with stbi_info_from_memory before any
-// pixel is decoded, so a hostile header cannot make us allocate a huge image.
-// Depends on libcurl, stb_image (implementation comes from Debian's libstb) and the engine log.
+// Bodies are capped while they arrive; a picture's bytes go to the client's decode thread, and
+// its request ends at the pump after the decode, so no frame ever decodes.
+// Depends on libcurl, engine/web/picture.h and the engine log.
 #include "engine/web/web.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/platform/log.h"
 
@@ -87,7 +91,7 @@ struct Transfer {
     std::string body;
     std::size_t cap = 0;
     double timeoutSeconds = 0;
-    int maxPictureSide = 0;
+    PictureLimits limits;
     bool overCap = false;
     bool outOfMemory = false;
     // Bytes all transfers took during the current pump (the client's count); past kPumpBudget a
@@ -145,31 +149,6 @@ std::string describeCurlError(CURLcode code, const Transfer& t) {
     }
 }
 
-// Fills `out` or returns the reason the bytes are not a usable picture.
-std::string decodePicture(const std::string& bytes, int maxSide, Picture& out) {
-    static const std::string undecodable = "picture could not be decoded";
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return undecodable;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels) || w <= 0 || h <= 0) return undecodable;
-    if (w > maxSide || h > maxSide) {
-        return "picture " + std::to_string(w) + "x" + std::to_string(h) + " exceeds " +
-               std::to_string(maxSide) + "x" + std::to_string(maxSide);
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!pixels) return undecodable;
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {  // the full decode must agree with the header
-        stbi_image_free(pixels);
-        return undecodable;
-    }
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-    stbi_image_free(pixels);
-    return {};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -187,10 +166,98 @@ void WebRequest::cancel() {
     Log::info(describeUrlRequest(kind_, url_) + " cancelled");
 }
 
+// The decode thread's mailbox. Shared with the thread, which is never joined: a client going away
+// (or the program ending) never waits for a decode; the thread finishes the one in hand and ends.
+struct DecodeQueue {
+    struct Job {
+        std::uint64_t id;
+        std::string bytes;
+        PictureLimits limits;
+    };
+    struct Result {
+        std::uint64_t id;
+        std::string bytes;
+        std::shared_ptr<const Picture> picture;
+        std::string error;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<Result> results;
+    bool stop = false;
+    bool running = false;
+
+    static void work(std::shared_ptr<DecodeQueue> q) {
+        std::unique_lock lock(q->mutex);
+        for (;;) {
+            q->wake.wait(lock, [&] { return q->stop || !q->jobs.empty(); });
+            if (q->stop) return;
+            Job job = std::move(q->jobs.front());
+            q->jobs.pop_front();
+            lock.unlock();
+            Result r{job.id, {}, nullptr, {}};
+            r.picture = decodePicture(job.bytes, job.limits, r.error);
+            r.bytes = std::move(job.bytes);
+            lock.lock();
+            q->results.push_back(std::move(r));
+        }
+    }
+};
+
 struct WebClient::Impl {
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers;
     std::size_t pumpBytes = 0;
+    std::shared_ptr<PixelBudget> held = std::make_shared<PixelBudget>(32LL << 20);
+    std::shared_ptr<DecodeQueue> decodes = std::make_shared<DecodeQueue>();
+    std::unordered_map<std::uint64_t, std::shared_ptr<WebRequest>> decoding;  // by job id
+    std::uint64_t nextJob = 1;
+
+    void decodeLater(const std::shared_ptr<WebRequest>& r, std::string bytes, const PictureLimits& limits) {
+        const std::uint64_t id = nextJob++;
+        decoding.emplace(id, r);
+        {
+            std::lock_guard lock(decodes->mutex);
+            decodes->jobs.push_back({id, std::move(bytes), limits});
+            if (!decodes->running) {
+                decodes->running = true;
+                std::thread(DecodeQueue::work, decodes).detach();
+            }
+        }
+        decodes->wake.notify_one();
+    }
+
+    // Ends the requests whose decode finished since the last pump.
+    void collectDecodes() {
+        if (decoding.empty()) return;
+        std::vector<DecodeQueue::Result> done;
+        {
+            std::lock_guard lock(decodes->mutex);
+            done.swap(decodes->results);
+        }
+        for (DecodeQueue::Result& d : done) {
+            auto it = decoding.find(d.id);
+            if (it == decoding.end()) continue;
+            std::shared_ptr<WebRequest> r = std::move(it->second);
+            decoding.erase(it);
+            if (r->done_) continue;  // cancelled meanwhile
+            r->text_ = std::move(d.bytes);
+            if (d.picture) {
+                r->picture_ = std::move(d.picture);
+                r->markDone();
+            } else {
+                r->fail("picture " + d.error);
+            }
+        }
+    }
+
+    void cancelDecodes() {
+        for (auto& [id, r] : decoding) r->cancel();
+        decoding.clear();
+        std::lock_guard lock(decodes->mutex);
+        decodes->jobs.clear();
+        decodes->results.clear();
+    }
 
     void drop(Transfer* t) {
         curl_multi_remove_handle(multi, t->easy);
@@ -217,9 +284,8 @@ struct WebClient::Impl {
         } else if (status < 200 || status >= 300) {
             error = "HTTP " + std::to_string(status);
         } else if (r.kind_ == WebRequest::Kind::GetPicture) {
-            auto picture = std::make_shared<Picture>();
-            error = decodePicture(t->body, t->maxPictureSide, *picture);
-            if (error.empty()) r.picture_ = std::move(picture);
+            decodeLater(t->request, std::move(t->body), t->limits);
+            return;
         }
         r.text_ = std::move(t->body);
         if (error.empty())
@@ -246,6 +312,18 @@ WebClient::~WebClient() {
         curl_easy_cleanup(t->easy);
     }
     impl_->transfers.clear();
+    for (auto& [id, r] : impl_->decoding)
+        if (!r->done_) {
+            r->markDone();
+            r->error_ = "cancelled";
+        }
+    impl_->decoding.clear();
+    {
+        std::lock_guard lock(impl_->decodes->mutex);
+        impl_->decodes->stop = true;
+        impl_->decodes->jobs.clear();
+    }
+    impl_->decodes->wake.notify_all();
     if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
@@ -265,6 +343,27 @@ void WebClient::setMaxBody(std::size_t bytes) {
     }
     maxBody_ = bytes;
 }
+
+void WebClient::setMaxPicturePixels(std::int64_t pixels) {
+    if (pixels <= 0) {
+        Log::warn("web client: a picture of " + std::to_string(pixels) + " pixels at most refused, keeping " +
+                  std::to_string(maxPicturePixels_));
+        return;
+    }
+    maxPicturePixels_ = pixels;
+}
+
+void WebClient::setMaxHeldPixels(std::int64_t pixels) {
+    if (pixels <= 0) {
+        Log::warn("web client: holding " + std::to_string(pixels) + " pixels at most refused, keeping " +
+                  std::to_string(impl_->held->most()));
+        return;
+    }
+    impl_->held->setMost(pixels);
+}
+
+std::int64_t WebClient::maxHeldPixels() const { return impl_->held->most(); }
+std::int64_t WebClient::heldPixels() const { return impl_->held->held(); }
 
 void WebClient::setMaxPictureSide(int pixels) {
     if (pixels <= 0) {
@@ -305,7 +404,7 @@ std::shared_ptr<WebRequest> WebClient::start(WebRequest::Kind kind, const std::s
     t->cap = maxBody_;
     t->pumpBytes = &impl_->pumpBytes;
     t->timeoutSeconds = timeoutSeconds_;
-    t->maxPictureSide = maxPictureSide_;
+    t->limits = PictureLimits{maxPictureSide_, maxPicturePixels_, impl_->held};
     const long ms = std::max(1L, static_cast<long>(std::llround(timeoutSeconds_ * 1000.0)));
 
     bool setUp = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
@@ -349,6 +448,7 @@ std::shared_ptr<WebRequest> WebClient::start(WebRequest::Kind kind, const std::s
 }
 
 void WebClient::pump() {
+    impl_->collectDecodes();
     if (!impl_->multi) return;
     // Requests cancelled by their owners since the last frame.
     for (std::size_t i = impl_->transfers.size(); i-- > 0;) {
@@ -380,11 +480,15 @@ void WebClient::pump() {
 }
 
 std::size_t WebClient::active() const {
-    return static_cast<std::size_t>(std::count_if(impl_->transfers.begin(), impl_->transfers.end(),
-                                                  [](const std::unique_ptr<Transfer>& t) { return !t->request->done(); }));
+    const auto transferring = std::count_if(impl_->transfers.begin(), impl_->transfers.end(),
+                                            [](const std::unique_ptr<Transfer>& t) { return !t->request->done(); });
+    const auto decoding = std::count_if(impl_->decoding.begin(), impl_->decoding.end(),
+                                        [](const auto& d) { return !d.second->done(); });
+    return static_cast<std::size_t>(transferring + decoding);
 }
 
 void WebClient::cancelAll() {
+    impl_->cancelDecodes();
     while (!impl_->transfers.empty()) {
         Transfer* t = impl_->transfers.back().get();
         t->request->cancel();
@@ -455,5 +559,7 @@ ZV_ENGINE_MODULE(web_settings) {
     if (Settings::has("web.timeout")) w.setTimeout(Settings::getFloat("web.timeout", 30));
     if (Settings::has("web.maxBody")) w.setMaxBody(static_cast<std::size_t>(Settings::getInt("web.maxBody", 8 << 20)));
     if (Settings::has("web.maxPictureSide")) w.setMaxPictureSide(Settings::getInt("web.maxPictureSide", 4096));
+    if (Settings::has("web.maxPicturePixels")) w.setMaxPicturePixels(Settings::getInt("web.maxPicturePixels", 2048 * 2048));
+    if (Settings::has("web.maxHeldPixels")) w.setMaxHeldPixels(Settings::getInt("web.maxHeldPixels", 32 << 20));
 }
 }  // namespace engine

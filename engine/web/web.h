@@ -1,7 +1,9 @@
 // Web requests: form POSTs read back as text and picture GETs decoded to RGBA.
 // Transfers run on libcurl's multi interface and advance only inside WebClient::pump(), which the
 // frame loop calls once a frame and which never waits, so a slow server never stalls a frame.
-// Depends on libcurl, stb_image (decoding) and engine/platform/log.h (log and journal lines).
+// Pictures are decoded on the client's worker thread (engine/web/picture.h); the request ends at
+// the pump after its decode.
+// Depends on libcurl, engine/web/picture.h and engine/platform/log.h (log and journal lines).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +15,9 @@
 
 #include "engine/routine/routine.h"
 #include "engine/time/outside_work.h"
+#include "engine/web/picture.h"
 
 namespace engine {
-
-// 8-bit RGBA, rows top to bottom, width * height * 4 bytes.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
 
 // One request, shared between the client that drives it and the caller that waits on it.
 // Everything here is read and written on the main thread only.
@@ -72,9 +69,15 @@ public:
     void setTimeout(double seconds);     // whole transfer, connection included; default 30
     void setMaxBody(std::size_t bytes);  // default 8 MiB
     void setMaxPictureSide(int pixels);  // default 4096
+    void setMaxPicturePixels(std::int64_t pixels);  // one picture; default 2048 x 2048
+    // All pictures of this client alive at once (decoded and not yet dropped); default 32 Mi.
+    void setMaxHeldPixels(std::int64_t pixels);
     double timeout() const { return timeoutSeconds_; }
     std::size_t maxBody() const { return maxBody_; }
     int maxPictureSide() const { return maxPictureSide_; }
+    std::int64_t maxPicturePixels() const { return maxPicturePixels_; }
+    std::int64_t maxHeldPixels() const;
+    std::int64_t heldPixels() const;
 
     // Only http and https URLs are accepted; anything else gives a request that is already done
     // and failed. Nothing goes out until pump() is called.
@@ -99,6 +102,7 @@ private:
     double timeoutSeconds_ = 30.0;
     std::size_t maxBody_ = 8u * 1024u * 1024u;
     int maxPictureSide_ = 4096;
+    std::int64_t maxPicturePixels_ = 2048LL * 2048LL;
 };
 
 // In a routine: `co_await engine::waitFor(request);` resumes once the request is done.

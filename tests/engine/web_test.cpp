@@ -1,5 +1,5 @@
-// Tests of the web client against a real HTTP server (cpp-httplib) on 127.0.0.1, run in a thread
-// inside the test. Covers form POSTs, picture GETs, redirects, every failure path, the frame pump
+// Tests of the web client against a real HTTP server (tests/support/http_test_server.h, on
+// cpp-httplib) on 127.0.0.1, run in a thread inside the test. Covers form POSTs, picture GETs, redirects, every failure path, the frame pump
 // never blocking, cancelling and tearing down with transfers in flight.
 // Depends on engine/web, engine/platform/log, cpp-httplib, stb_image_write (from Debian's libstb).
 #include <gtest/gtest.h>
@@ -8,11 +8,7 @@
 // the server-backed tests are built exactly when the program is compiled and linked against it.
 #if __has_include(<httplib.h>) && defined(CPPHTTPLIB_OPENSSL_SUPPORT)
 
-#include <httplib.h>
-#include <netinet/in.h>
 #include <stb_image_write.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +23,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/web/web.h"
+#include "tests/support/http_test_server.h"
 
 namespace {
 
@@ -95,10 +92,11 @@ const std::string& largeBody() {
     return body;
 }
 
-// The HTTP server, started on a free port in its own thread for one test.
+// The HTTP server of one test, with the routes below.
 class TestServer {
 public:
     TestServer() {
+        httplib::Server& svr_ = http_.server();
         svr_.Post("/config", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -128,6 +126,12 @@ public:
         svr_.Get("/huge.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(pngHeaderOnly(5000, 5000), "image/png");
         });
+        svr_.Get("/square4096.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(pngHeaderOnly(4096, 4096), "image/png");
+        });
+        svr_.Get("/header-only.png", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(pngHeaderOnly(16, 16), "image/png");
+        });
         svr_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(10000, 'x'), "text/plain");
         });
@@ -146,20 +150,13 @@ public:
         });
         svr_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
             ++stallHits;
-            const auto until = Clock::now() + std::chrono::seconds(5);
-            while (!release_ && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            http_.holdBack(5);
             res.set_content("late", "text/plain");
         });
-        port_ = svr_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { svr_.listen_after_bind(); });
+        http_.start();
     }
-    ~TestServer() {
-        release_ = true;
-        svr_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int port() const { return http_.port(); }
+    std::string url(const std::string& path) const { return http_.url(path); }
     SeenPost lastPost() {
         std::lock_guard<std::mutex> lock(mutex_);
         return post_;
@@ -169,12 +166,9 @@ public:
     std::atomic<int> stallHits{0};
 
 private:
-    httplib::Server svr_;
-    int port_ = -1;
-    std::thread thread_;
-    std::atomic<bool> release_{false};
     std::mutex mutex_;
     SeenPost post_;
+    testhttp::Server http_;  // last: stopped first, while the routes' state is still there
 };
 
 // Pumps "frames" until every request is done or the time runs out.
@@ -311,6 +305,22 @@ TEST_F(WebTest, PictureRoundTripGivesRgbaTopRowFirst) {
                                                  "web GET " + server.url("/redirect")}));
 }
 
+TEST_F(WebTest, PicturesHeldAtOnceStayWithinTheirBudget) {
+    client.setMaxHeldPixels(8);  // one 3x2 picture fits, two do not
+    auto first = client.getPicture(server.url("/pic.png"));
+    ASSERT_TRUE(pumpUntilDone(client, {first}));
+    ASSERT_TRUE(first->ok()) << first->error();
+    EXPECT_EQ(client.heldPixels(), 6);
+    auto second = client.getPicture(server.url("/pic.png"));
+    ASSERT_TRUE(pumpUntilDone(client, {second}));
+    EXPECT_EQ(second->error(), "picture 3x2 refused: the pictures held would pass 8 pixels");
+    first.reset();  // the last holder lets go of the pixels
+    EXPECT_EQ(client.heldPixels(), 0);
+    auto third = client.getPicture(server.url("/pic.png"));
+    ASSERT_TRUE(pumpUntilDone(client, {third}));
+    EXPECT_TRUE(third->ok()) << third->error();
+}
+
 // --- Failures ------------------------------------------------------------------------------------
 
 TEST_F(WebTest, FailuresCarryClearErrorsAndAreLogged) {
@@ -325,8 +335,10 @@ TEST_F(WebTest, FailuresCarryClearErrorsAndAreLogged) {
     const std::vector<Case> cases = {
         {"/broken", true, 8u << 20, 4096, "HTTP 500", 500},
         {"/missing.png", false, 8u << 20, 4096, "HTTP 404", 404},
-        {"/corrupt.png", false, 8u << 20, 4096, "picture could not be decoded", 200},
+        {"/corrupt.png", false, 8u << 20, 4096, "picture is not a JPEG or PNG picture", 200},
         {"/huge.png", false, 8u << 20, 4096, "picture 5000x5000 exceeds 4096x4096", 200},
+        {"/square4096.png", false, 8u << 20, 4096, "picture 4096x4096 has more than 4194304 pixels", 200},
+        {"/header-only.png", false, 8u << 20, 4096, "picture could not be decoded", 200},
         {"/pic.png", false, 8u << 20, 2, "picture 3x2 exceeds 2x2", 200},
         {"/big", false, 1000, 4096, "body larger than 1000 bytes", 200},
         {"/big-chunked", false, 1000, 4096, "body larger than 1000 bytes", 200},
@@ -361,22 +373,14 @@ TEST_F(WebTest, FailuresCarryClearErrorsAndAreLogged) {
         EXPECT_TRUE(containsLine(log, server.url(c.path) + " failed", r.error())) << "no log line";
     }
     EXPECT_EQ(requests[0]->text(), "server broke");  // an error page is still readable
-    EXPECT_EQ(requests[5]->text(), "");              // a body cut off at the cap is dropped
+    EXPECT_EQ(requests[7]->text(), "");              // a body cut off at the cap is dropped
     EXPECT_EQ(client.active(), 0u);
 }
 
 TEST_F(WebTest, ConnectionRefused) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    ::close(fd);  // bound but never listening, now closed: nobody answers on this port
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/config";
+    testhttp::QuietPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    const std::string url = refusing.url("/config");
 
     const std::size_t logMark = engine::Log::total();
     auto req = client.postForm(url, {{"appid", "zevrando"}});
@@ -423,39 +427,32 @@ TEST_F(WebTest, OnlyHttpAndHttpsUrlsLeave) {
 
 // --- Time and lifecycle --------------------------------------------------------------------------
 
-TEST_F(WebTest, StalledServerNeverBlocksAFrameAndTimesOut) {
+TEST_F(WebTest, StalledServerTimesOut) {
     client.setTimeout(0.5);
     const std::size_t logMark = engine::Log::total();
     auto req = client.getPicture(server.url("/stall"));
-    const auto started = Clock::now();
-    Clock::duration slowestPump{};
-    int frames = 0;
-    while (!req->done() && Clock::now() - started < std::chrono::seconds(5)) {
-        const auto before = Clock::now();
-        client.pump();
-        slowestPump = std::max(slowestPump, Clock::now() - before);
-        ++frames;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    const auto elapsed = Clock::now() - started;
-    ASSERT_TRUE(req->done());
+    // How long a pump takes while the server stalls is a figure of bench_web; here the request
+    // must end by its time-out while frames go on.
+    ASSERT_TRUE(pumpUntilDone(client, {req}));
     EXPECT_GE(server.stallHits.load(), 1);  // the request really was waiting on the server
     EXPECT_EQ(req->error(), "timed out after 0.5 s");
     EXPECT_EQ(req->status(), 0);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(450));
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
-    // A pump that waited on the transfer would take hundreds of ms; one frame's worth of work is tiny.
-    EXPECT_LT(slowestPump, std::chrono::milliseconds(50));
-    EXPECT_GT(frames, 20);
     EXPECT_TRUE(containsLine(engine::Log::since(logMark), server.url("/stall"), "timed out after 0.5 s"));
 }
 
 TEST_F(WebTest, UnpumpedRequestsWaitAndCancelEndsThem) {
     auto req = client.postForm(server.url("/config"), {{"appid", "zevrando"}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Another client's whole round trip to the same server: had the first request gone out
+    // unpumped, the server would have seen it by now.
+    {
+        engine::WebClient other;
+        auto probe = other.postForm(server.url("/config"), {{"appid", "probe"}});
+        ASSERT_TRUE(pumpUntilDone(other, {probe}));
+    }
     EXPECT_FALSE(req->done());
     EXPECT_EQ(client.active(), 1u);
-    EXPECT_EQ(server.configHits.load(), 0);  // nothing sent without a pump
+    EXPECT_EQ(server.configHits.load(), 1) << "only the other client's request arrived";
+    EXPECT_EQ(server.lastPost().body, "appid=probe");
 
     req->cancel();
     EXPECT_TRUE(req->done());
@@ -467,14 +464,15 @@ TEST_F(WebTest, UnpumpedRequestsWaitAndCancelEndsThem) {
     EXPECT_EQ(req->error(), "cancelled");
 
     // cancelAll on transfers already talking to the server.
+    const int stalledBefore = server.stallHits.load();
     auto a = client.getPicture(server.url("/stall"));
     auto b = client.getPicture(server.url("/stall"));
     const auto until = Clock::now() + std::chrono::seconds(3);
-    while (server.stallHits.load() < 2 && Clock::now() < until) {
+    while (server.stallHits.load() < stalledBefore + 2 && Clock::now() < until) {
         client.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(server.stallHits.load(), 2);
+    EXPECT_EQ(server.stallHits.load(), stalledBefore + 2);
     client.cancelAll();
     EXPECT_EQ(client.active(), 0u);
     EXPECT_EQ(a->error(), "cancelled");

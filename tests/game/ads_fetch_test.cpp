@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "engine/web/web.h"
-#include "tests/game/ads_server_test.h"
 #include "tests/game/ads_world_test.h"
+#include "tests/support/http_test_server.h"
 
 namespace {
 
 using adstest::AdsWorld;
-using adstest::HttpReply;
-using adstest::HttpRequest;
 using adstest::Options;
 using adstest::plan;
-using adstest::TinyHttpServer;
+using HttpReply = testhttp::Reply;
+using HttpRequest = testhttp::Request;
+using HttpServer = testhttp::Server;
 
 constexpr const char* kPath = "/mobilegames/datagames/selectgamecontroller.php";
 
@@ -32,7 +32,7 @@ std::string serverPlan() {
 class AdsFetch : public AdsWorld {};
 
 TEST_F(AdsFetch, PostsTheAppIdAndParsesTheAnswer) {
-    TinyHttpServer server([](const HttpRequest&) { return HttpReply{200, serverPlan()}; });
+    HttpServer server([](const HttpRequest&) { return HttpReply{200, serverPlan()}; });
     ASSERT_NE(server.port(), 0);
     Options o;
     o.endpoint = server.url(kPath);
@@ -76,7 +76,7 @@ class AdsFetchBad : public AdsWorld, public ::testing::WithParamInterface<BadAns
 
 TEST_P(AdsFetchBad, KeepsTheBuiltInText) {
     const BadAnswer& c = GetParam();
-    TinyHttpServer server([&c](const HttpRequest&) { return c.reply; });
+    HttpServer server([&c](const HttpRequest&) { return c.reply; });
     Options o;
     o.endpoint = server.url(kPath);
     e.web().setTimeout(1.0);
@@ -123,7 +123,7 @@ TEST_F(AdsFetch, AnswersTheGrammarReadsAreTakenAsWritten) {
     for (const char* flag : {"#b:Yes#cb:Yes#rv:Yes", "#b:Yes#cb:Yes#rv:no"})
         if (std::size_t at = answer.find(flag); at != std::string::npos) answer.replace(at, std::string(flag).size(), "#no#Yes#no");
     ASSERT_NE(answer.find("#no#Yes#no#"), std::string::npos) << answer;
-    TinyHttpServer server([&answer](const HttpRequest&) { return HttpReply{200, answer}; });
+    HttpServer server([&answer](const HttpRequest&) { return HttpReply{200, answer}; });
     Options o;
     o.endpoint = server.url(kPath);
     boot(o);
@@ -140,13 +140,10 @@ TEST_F(AdsFetch, AnswersTheGrammarReadsAreTakenAsWritten) {
 }
 
 TEST_F(AdsFetch, NoServerListeningFallsBackAtOnce) {
-    int port = 0;
-    {
-        TinyHttpServer gone([](const HttpRequest&) { return HttpReply{}; });
-        port = gone.port();
-    }
+    testhttp::QuietPort nobody;
+    ASSERT_GT(nobody.port(), 0);
     Options o;
-    o.endpoint = "http://127.0.0.1:" + std::to_string(port) + kPath;
+    o.endpoint = nobody.url(kPath);
     const std::size_t log = engine::Log::total();
     boot(o);
     EXPECT_EQ(helper->sno, 1);

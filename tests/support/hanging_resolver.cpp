@@ -2,10 +2,13 @@
 #include "tests/support/hanging_resolver.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -51,6 +54,14 @@ int getaddrinfo(const char* node, const char* service, const struct addrinfo* hi
     ++gAll;
     if (hangs(node)) {
         ++gLookups;
+        // A process that preloads this can show it really hung: one byte a hanging lookup.
+        if (const char* mark = std::getenv("HANGING_RESOLVER_MARK")) {
+            const int fd = ::open(mark, O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, "h", 1);
+                ::close(fd);
+            }
+        }
         Gate& g = gate();
         std::unique_lock lock(g.mutex);
         g.wake.wait(lock, [&g] { return g.released; });

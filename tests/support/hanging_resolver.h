@@ -1,7 +1,8 @@
 // A name resolver that never answers, for the tests and benchmarks that prove no main-thread call
 // waits on a lookup. Linked into a program (or preloaded with LD_PRELOAD), it takes over
 // getaddrinfo: names under "hang.test" hang as behind a DNS server that never replies, every
-// other name goes to the system's resolver.
+// other name goes to the system's resolver. With HANGING_RESOLVER_MARK=FILE in the environment,
+// each hanging lookup appends a byte to FILE.
 // Depends on POSIX (dlsym) only.
 #pragma once
 
