@@ -43,6 +43,8 @@ protected:
         dir_ = (root_ / "data").string();
         logMark_ = engine::Log::lines().size();
     }
+    // Flags a fault case that died left behind would keep the folder from being removed.
+    void TearDown() override { testsupport::setFolderImmutable(dir_, false); }
 
     std::string file() const { return (fs::path(dir_) / "prefs.sqlite").string(); }
 
