@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_hit.h"
+#include "kits/motorbike/touch_drag_area.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"
 
@@ -171,6 +172,8 @@ void DesktopInput::releaseAll() {
     dragging_ = false;
     captured_ = false;
     for (int b = 0; b < 3; ++b) Input::setMouse(pointer_, b, false);
+    if (lookHeld_) kits::TouchDragArea::setStick({});
+    lookHeld_ = false;
 }
 
 // ---- the frame's input phase ----------------------------------------------------------------
@@ -372,6 +375,12 @@ void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
             axisHold(DriveControl::Right, pad.leftX);
         }
     }
+    // The right stick looks around (the touch drag areas that take a stick); up is up. Only a
+    // stick that is or was off-centre speaks, so nothing else's stick input is overwritten.
+    const Vec2 look = pad.connected ? Vec2{pad.rightX, -pad.rightY} : Vec2{};
+    const bool looking = look.x != 0 || look.y != 0;
+    if (looking || lookHeld_) kits::TouchDragArea::setStick(look);
+    lookHeld_ = looking;
     if (rising(pad.b, lastPad_.b) || rising(pad.start, lastPad_.start)) {
         if (!(screens_ && screens_->back())) Input::queueKeyTap("escape");
     }

@@ -8,11 +8,14 @@
 //   Keys: engine key names; W A S D are the arrows; Escape is the device back key (a service
 //   screen on top takes it first); F11 asks for fullscreen.
 //   Game controller: triggers gas and brake, left stick steering, X handbrake, right shoulder
-//   boost (all as held screen controls), B / Start back, A clicks the button the d-pad chose.
+//   boost (all as held screen controls), right stick looks around (the touch drag areas that take
+//   a stick), B / Start back, A clicks the button the d-pad chose.
+//   Looking around with the pointer is a drag on the free screen: the mouse state and the touches
+//   reach the game's drag areas, which begin a drag only where no control lies on top.
 //   Tilt: while the package steers by accelerometer, left / right (keys or stick) tilt the device.
 // UI events are queued and handled in the engine's input phase, inside the frame, like the
 // engine's own input.
-// Depends on SDL2, engine/core, engine/input, engine/ui, kits/vehicle, engine/render
+// Depends on SDL2, engine/core, engine/input, engine/ui, kits/vehicle, kits/motorbike, engine/render
 // (sdl_platform.h, ui_renderer.h), desktop_services.h.
 #pragma once
 #include <map>
@@ -100,6 +103,7 @@ private:
     std::set<int> heldControls_;
     float tiltX_ = 0;
     bool tilting_ = false;
+    bool lookHeld_ = false;  // the right stick was off-centre
     // Fingers.
     struct Finger {
         long long id;

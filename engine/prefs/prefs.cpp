@@ -5,13 +5,22 @@
 // The file holds one WITHOUT ROWID table keyed by the key text, marked with an application id and
 // a schema version. A new file is built under a temporary name and renamed into place, so a file
 // at the final name that lacks the schema is always damage, never a half-made store.
+//
+// Only proof of damage (SQLite's CORRUPT or NOTADB, a failed integrity check, a file that is not
+// our store) moves a file aside, and then only after its readable rows went into the fresh store.
+// Every other failure (full disk, I/O error, no file descriptors, no write permission, a lock)
+// leaves the file alone: the store is read read-only where it can be, changes wait in memory, and
+// commit() tries again once per Timing::retrySeconds.
 #include "engine/prefs/prefs.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -30,9 +39,6 @@ namespace {
 constexpr const char* kFileName = "prefs.sqlite";
 constexpr int kApplicationId = 0x5A565046;  // "ZVPF": tells our files from other databases
 constexpr int kSchemaVersion = 1;
-// Another process holding the write lock should not stall a frame for long; a busy commit just
-// fails and is retried on the next frame.
-constexpr int kBusyTimeoutMs = 20;
 // Rows per REPLACE statement: one statement per row costs about as much again in statement
 // overhead as the row itself, so big commits go in groups.
 constexpr std::size_t kRowsPerStatement = 64;
@@ -66,11 +72,42 @@ using Node = EntryMap::value_type;
 
 enum class AttachResult { Ok, Damaged, Failed };
 
-// Errors that say nothing about the file itself: try later instead of moving the file aside.
-bool isTransient(int rc) {
+// The only error codes that prove the file itself is damaged; every other one passes.
+bool isDamage(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-           primary == SQLITE_INTERRUPT;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Another process holds the file: reading it without its locks could see a half-written state.
+bool isLock(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// file: URI of a path, every byte outside the unreserved set escaped.
+std::string fileUri(const std::string& p) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : p) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    const unsigned char* t = sqlite3_column_text(s, col);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, col)))
+             : std::string();
 }
 
 std::string timeStamp() {
@@ -95,8 +132,11 @@ void removeQuietly(const std::string& p) {
 }  // namespace
 
 struct Prefs::Impl {
+    enum class Access { ReadWrite, ReadOnly, Immutable };
+
     std::string dataDir;
     std::string path;
+    Timing timing;
     sqlite3* db = nullptr;
     sqlite3_stmt* beginStmt = nullptr;
     sqlite3_stmt* commitStmt = nullptr;
@@ -107,13 +147,24 @@ struct Prefs::Impl {
     sqlite3_stmt* deleteAllStmt = nullptr;
     dev_t fileDev = 0;
     ino_t fileIno = 0;
-    bool lost = false;  // the store was open and its file went away; commit() tries to make it again
+    // The file that last passed the integrity check: a retry during an outage need not check it again.
+    bool checkedKnown = false;
+    dev_t checkedDev = 0;
+    ino_t checkedIno = 0;
+    bool wanted = false;    // open() was called: commit() keeps trying to use the store
+    bool readOnly = false;  // db is open for reading only
+    std::string readOnlyWhy;
+    bool loaded = false;  // entries hold what the file holds, plus the pending changes
+    bool lost = false;    // the store was open and its file went away; commit() makes it again
+    bool failing = false;  // the last try to use the store failed: tries are spaced out
+    double nextTry = 0;
+    int failRc = SQLITE_OK;  // of the last failed open or read
+    EntryMap rescued;        // rows read from a damaged file that could not be replaced yet
 
     EntryMap entries;
     std::vector<Node*> dirtyList;  // node pointers stay valid across rehashing
     bool wipe = false;             // deleteAll() since the last commit
     std::uint64_t commits = 0;
-    std::uint64_t failedInRow = 0;
     std::string lastError;
 
     const Entry* find(std::string_view key) const {
@@ -141,6 +192,8 @@ struct Prefs::Impl {
         return it->second;
     }
 
+    bool dirty() const { return wipe || !dirtyList.empty(); }
+
     void rebuildDirtyList() {
         dirtyList.clear();
         for (auto& node : entries)
@@ -161,6 +214,29 @@ struct Prefs::Impl {
         wipe = true;
     }
 
+    // The file's entries become the values, except where changes are pending: those win.
+    void adopt(EntryMap fromFile) {
+        if (wipe) fromFile.clear();
+        for (Node* node : dirtyList) fromFile.insert_or_assign(node->first, node->second);
+        entries = std::move(fromFile);
+        rebuildDirtyList();
+    }
+
+    // Rows saved from a damaged file that is still in place: kept as pending changes so they reach
+    // whatever store comes next, under any change made since.
+    void adoptRescued() {
+        if (!wipe)
+            for (auto& [key, e] : rescued) {
+                auto it = entries.find(key);
+                if (it != entries.end() && it->second.dirty) continue;
+                Entry& t = touch(key);
+                t.kind = e.kind;
+                t.intValue = e.intValue;
+                t.text = e.text;
+            }
+        rescued.clear();
+    }
+
     std::string errorText() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
     void closeDb() {
@@ -171,6 +247,7 @@ struct Prefs::Impl {
         }
         if (db) sqlite3_close_v2(db);
         db = nullptr;
+        readOnly = false;
     }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -179,9 +256,44 @@ struct Prefs::Impl {
         return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
     }
 
-    // Builds an empty store under a temporary name and renames it into place.
-    bool createFresh(std::string& reason) {
-        const std::string tmp = path + ".new";
+    static void configure(sqlite3* c, int busyMs) {
+        sqlite3_extended_result_codes(c, 1);
+        sqlite3_busy_timeout(c, busyMs);
+        // Reading a file made elsewhere must not run functions its schema names.
+        sqlite3_db_config(c, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+
+    // Opens `file` with the given access; on failure `out` is null and the error text is returned.
+    static int openFile(const std::string& file, Access access, sqlite3** out, std::string& error) {
+        int flags = SQLITE_OPEN_NOMUTEX;
+        std::string name = file;
+        if (access == Access::ReadWrite) {
+            flags |= SQLITE_OPEN_READWRITE;
+        } else {
+            flags |= SQLITE_OPEN_READONLY;
+        }
+        // A WAL file cannot be read without its shared-memory index, which a read-only folder
+        // cannot hold; a file with no log to replay can be read as immutable instead.
+        if (access == Access::Immutable) {
+            flags |= SQLITE_OPEN_URI;
+            name = fileUri(file) + "?mode=ro&immutable=1";
+        }
+        int rc = sqlite3_open_v2(name.c_str(), out, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            error = *out ? sqlite3_errmsg(*out) : "out of memory";
+            sqlite3_close_v2(*out);
+            *out = nullptr;
+        }
+        return rc;
+    }
+
+    bool walIsEmpty() const {
+        struct stat st{};
+        return ::stat((path + "-wal").c_str(), &st) != 0 || st.st_size == 0;
+    }
+
+    // Builds a store under the name `tmp` holding `rows`, ready to be renamed into place.
+    bool buildFresh(const std::string& tmp, const EntryMap& rows, std::string& reason) {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removeQuietly(tmp + suffix);
         sqlite3* fresh = nullptr;
         int rc = sqlite3_open_v2(tmp.c_str(), &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -189,18 +301,30 @@ struct Prefs::Impl {
         if (ok) {
             std::string sql = std::string("BEGIN; ") + kCreateTable + "; PRAGMA application_id = " +
                               std::to_string(kApplicationId) + "; PRAGMA user_version = " +
-                              std::to_string(kSchemaVersion) + "; COMMIT;";
+                              std::to_string(kSchemaVersion) + ";";
             ok = sqlite3_exec(fresh, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         }
+        if (ok && !rows.empty()) {
+            sqlite3_stmt* s = nullptr;
+            ok = sqlite3_prepare_v2(fresh, replaceSql(1).c_str(), -1, &s, nullptr) == SQLITE_OK;
+            for (auto it = rows.begin(); ok && it != rows.end(); ++it) {
+                bindRow(s, 0, *it);
+                ok = sqlite3_step(s) == SQLITE_DONE;
+                sqlite3_reset(s);
+            }
+            sqlite3_finalize(s);
+        }
+        ok = ok && sqlite3_exec(fresh, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!ok) reason = "cannot create " + tmp + ": " + (fresh ? sqlite3_errmsg(fresh) : "out of memory");
         if (sqlite3_close_v2(fresh) != SQLITE_OK && ok) {
             ok = false;
             reason = "cannot close " + tmp;
         }
-        if (!ok) {
-            removeQuietly(tmp);
-            return false;
-        }
+        if (!ok) removeQuietly(tmp);
+        return ok;
+    }
+
+    bool placeFresh(const std::string& tmp, std::string& reason) {
         // A log left from a file that is gone must not be replayed into the new one.
         removeQuietly(path + "-wal");
         removeQuietly(path + "-shm");
@@ -212,10 +336,15 @@ struct Prefs::Impl {
         return true;
     }
 
+    bool createFresh(std::string& reason) {
+        const std::string tmp = path + ".new";
+        return buildFresh(tmp, {}, reason) && placeFresh(tmp, reason);
+    }
+
     // Renames a damaged file (and its write-ahead log) aside so it can be looked at later.
-    bool setAside(const std::string& why, std::string& reason) {
+    bool setAside(const std::string& why, std::string& aside, std::string& reason) {
         const std::string base = path + ".damaged-" + timeStamp();
-        std::string aside = base;
+        aside = base;
         for (int n = 1; exists(aside) || exists(aside + "-wal"); ++n) {
             if (n > 9999) {
                 reason = "no free name to keep the damaged file aside";
@@ -230,18 +359,66 @@ struct Prefs::Impl {
         if (exists(path + "-wal") && std::rename((path + "-wal").c_str(), (aside + "-wal").c_str()) != 0)
             removeQuietly(path + "-wal");
         removeQuietly(path + "-shm");
-        Log::error("prefs: the store file " + path + " is damaged (" + why + "); it was moved aside to " + aside +
-                   " and a fresh store is used");
         return true;
     }
 
-    // Opens the existing file at `path`, checks it is one of our stores and intact, and (when
-    // `loadInto` is given) reads every entry.
-    AttachResult openExisting(std::string& reason, EntryMap* loadInto) {
+    // Every row of a damaged store that SQLite can still read: the table in key order up to the
+    // first unreadable page, then backwards from the end up to the last one.
+    std::size_t salvage(EntryMap& out) {
+        sqlite3* s = nullptr;
+        std::string error;
+        if (openFile(path, Access::ReadOnly, &s, error) != SQLITE_OK &&
+            openFile(path, Access::Immutable, &s, error) != SQLITE_OK)
+            return 0;
+        configure(s, timing.frameWaitMs);
+        auto query = [s](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* q = nullptr;
+            int rc = sqlite3_prepare_v2(s, sql, -1, &q, nullptr);
+            while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+                if ((rc = sqlite3_step(q)) == SQLITE_ROW) row(q);
+            }
+            sqlite3_finalize(q);
+            return rc == SQLITE_DONE;
+        };
+        // Rows only from our own table as we make it, never from some other database.
+        int appId = 0;
+        bool ours = false;
+        query("PRAGMA application_id", [&](sqlite3_stmt* q) { appId = sqlite3_column_int(q, 0); });
+        query("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+              [&](sqlite3_stmt* q) { ours = columnText(q, 0) == kCreateTable; });
+        if (ours && appId == kApplicationId) {
+            auto keep = [&out](sqlite3_stmt* q) {
+                Entry e;
+                const int kind = sqlite3_column_int(q, 1);
+                if (kind == static_cast<int>(Kind::Int) && sqlite3_column_type(q, 2) == SQLITE_INTEGER &&
+                    sqlite3_column_type(q, 3) == SQLITE_NULL) {
+                    const sqlite3_int64 v = sqlite3_column_int64(q, 2);
+                    if (v < INT32_MIN || v > INT32_MAX) return;
+                    e.kind = Kind::Int;
+                    e.intValue = static_cast<int>(v);
+                } else if (kind == static_cast<int>(Kind::Text) && sqlite3_column_type(q, 2) == SQLITE_NULL &&
+                           sqlite3_column_type(q, 3) == SQLITE_TEXT) {
+                    e.kind = Kind::Text;
+                    e.text = columnText(q, 3);
+                } else {
+                    return;
+                }
+                out.emplace(columnText(q, 0), std::move(e));
+            };
+            if (!query("SELECT key, kind, int_value, text_value FROM prefs ORDER BY key", keep))
+                query("SELECT key, kind, int_value, text_value FROM prefs ORDER BY key DESC", keep);
+        }
+        sqlite3_close_v2(s);
+        return out.size();
+    }
+
+    // Opens the existing file at `path`, checks it is one of our stores and intact, and reads
+    // every entry into `loadInto`. Where it cannot be written it is opened for reading only.
+    AttachResult openExisting(std::string& reason, EntryMap& loadInto, int busyMs) {
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0) {
             reason = std::string("cannot read the file: ") + std::strerror(errno);
-            return AttachResult::Damaged;
+            return AttachResult::Failed;
         }
         if (S_ISDIR(st.st_mode)) {
             reason = "a directory is in its place";
@@ -255,7 +432,20 @@ struct Prefs::Impl {
             reason = "empty file";
             return AttachResult::Damaged;
         }
-        AttachResult r = openChecked(reason, loadInto);
+        AttachResult r = openChecked(reason, &loadInto, busyMs, Access::ReadWrite);
+        if (r == AttachResult::Failed && !isLock(failRc)) {
+            const std::string why = reason;
+            closeDb();
+            r = openChecked(reason, &loadInto, busyMs, Access::ReadOnly);
+            if (r == AttachResult::Failed && !isLock(failRc) && walIsEmpty()) {
+                closeDb();
+                r = openChecked(reason, &loadInto, busyMs, Access::Immutable);
+            }
+            if (r == AttachResult::Ok) readOnlyWhy = why;
+            if (r == AttachResult::Failed) reason = why;
+        } else if (r == AttachResult::Ok && readOnly) {
+            readOnlyWhy = "the file or its folder cannot be written";
+        }
         if (r != AttachResult::Ok) {
             closeDb();
             return r;
@@ -272,7 +462,8 @@ struct Prefs::Impl {
 
     AttachResult sqliteFailure(int rc, const std::string& what, std::string& reason) {
         reason = what + ": " + errorText();
-        return isTransient(rc) ? AttachResult::Failed : AttachResult::Damaged;
+        failRc = rc;
+        return isDamage(rc) ? AttachResult::Damaged : AttachResult::Failed;
     }
 
     static std::string replaceSql(std::size_t rows) {
@@ -283,25 +474,40 @@ struct Prefs::Impl {
 
     AttachResult setupFailure(const std::string& what, std::string& reason) {
         reason = what + ": " + errorText();
+        failRc = sqlite3_extended_errcode(db);
         return AttachResult::Failed;
     }
 
-    AttachResult openChecked(std::string& reason, EntryMap* loadInto) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) return sqliteFailure(rc, "cannot open", reason);
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    bool checkedBefore() const {
+        struct stat st{};
+        return checkedKnown && ::stat(path.c_str(), &st) == 0 && st.st_dev == checkedDev && st.st_ino == checkedIno;
+    }
+
+    AttachResult openChecked(std::string& reason, EntryMap* loadInto, int busyMs, Access access) {
+        failRc = SQLITE_OK;
+        std::string error;
+        int rc = openFile(path, access, &db, error);
+        if (rc != SQLITE_OK) {
+            reason = "cannot open: " + error;
+            failRc = rc;
+            return isDamage(rc) ? AttachResult::Damaged : AttachResult::Failed;
+        }
+        configure(db, busyMs);
+        readOnly = access != Access::ReadWrite || sqlite3_db_readonly(db, "main") == 1;
 
         // Integrity: report the first problem found.
         sqlite3_stmt* s = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        std::string check = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-        sqlite3_finalize(s);
-        if (rc != SQLITE_ROW) return sqliteFailure(rc, "unreadable", reason);
-        if (check != "ok") {
-            reason = "integrity check failed: " + check;
-            return AttachResult::Damaged;
+        if (!checkedBefore()) {
+            rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(s);
+            std::string check = rc == SQLITE_ROW ? columnText(s, 0) : "";
+            std::replace(check.begin(), check.end(), '\n', ' ');
+            sqlite3_finalize(s);
+            if (rc != SQLITE_ROW) return sqliteFailure(rc, "unreadable", reason);
+            if (check != "ok") {
+                reason = "integrity check failed: " + check;
+                return AttachResult::Damaged;
+            }
         }
 
         AttachResult r = checkSchema(reason);
@@ -310,6 +516,13 @@ struct Prefs::Impl {
             r = load(*loadInto, reason);
             if (r != AttachResult::Ok) return r;
         }
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0) {
+            checkedKnown = true;
+            checkedDev = st.st_dev;
+            checkedIno = st.st_ino;
+        }
+        if (readOnly) return AttachResult::Ok;
         // Only a file known to be ours is switched over, so a foreign file moved aside stays as it was.
         // WAL with synchronous=NORMAL: a commit appends to the log and returns without fsync; the
         // data sits in the OS cache, so a killed or crashed game process loses nothing that
@@ -318,7 +531,7 @@ struct Prefs::Impl {
         // fsync on every frame's commit, which phone flash cannot afford at frame rate.
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(s);
-        std::string mode = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        std::string mode = rc == SQLITE_ROW ? columnText(s, 0) : "";
         sqlite3_finalize(s);
         // From here on the file has proven sound: a failure leaves it alone instead of moving it aside.
         if (rc != SQLITE_ROW) return setupFailure("cannot switch to WAL", reason);
@@ -367,11 +580,8 @@ struct Prefs::Impl {
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(s)) != SQLITE_ROW) break;
             ++objects;
-            auto text = [s](int col) {
-                const unsigned char* t = sqlite3_column_text(s, col);
-                return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-            };
-            if (text(0) == "table" && text(1) == "prefs" && text(2) == kCreateTable) tableOk = true;
+            if (columnText(s, 0) == "table" && columnText(s, 1) == "prefs" && columnText(s, 2) == kCreateTable)
+                tableOk = true;
         }
         sqlite3_finalize(s);
         if (rc != SQLITE_DONE) return sqliteFailure(rc, "cannot read the schema", reason);
@@ -383,22 +593,20 @@ struct Prefs::Impl {
     }
 
     AttachResult load(EntryMap& out, std::string& reason) {
+        out.clear();
         sqlite3_stmt* s = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM prefs", -1, &s, nullptr);
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(s)) != SQLITE_ROW) break;
-            const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
             Entry e;
             if (sqlite3_column_int(s, 1) == static_cast<int>(Kind::Int)) {
                 e.kind = Kind::Int;
                 e.intValue = sqlite3_column_int(s, 2);  // the table's check keeps it in 32 bits
             } else {
                 e.kind = Kind::Text;
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
-                e.text.assign(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 3)));
+                e.text = columnText(s, 3);
             }
-            out.insert_or_assign(std::move(key), std::move(e));
+            out.insert_or_assign(columnText(s, 0), std::move(e));
         }
         sqlite3_finalize(s);
         if (rc != SQLITE_DONE) {
@@ -408,16 +616,32 @@ struct Prefs::Impl {
         return AttachResult::Ok;
     }
 
-    // Opens the store at `path`, creating it when absent and replacing it when damaged.
-    AttachResult attach(std::string& reason, EntryMap* loadInto) {
+    // Opens the store at `path`, creating it when absent, and replacing it with what can be read
+    // of it when it is damaged.
+    AttachResult attach(std::string& reason, EntryMap& loadInto, int busyMs) {
         if (!exists(path) && !createFresh(reason)) return AttachResult::Failed;
-        AttachResult r = openExisting(reason, loadInto);
+        AttachResult r = openExisting(reason, loadInto, busyMs);
         if (r != AttachResult::Damaged) return r;
-        std::string why = reason;
-        if (!setAside(why, reason)) return AttachResult::Failed;
-        if (loadInto) loadInto->clear();
-        if (!createFresh(reason)) return AttachResult::Failed;
-        r = openExisting(reason, loadInto);
+        const std::string why = reason;
+        checkedKnown = false;
+        EntryMap kept;
+        const std::size_t count = salvage(kept);
+        const std::string tmp = path + ".new";
+        std::string aside;
+        // The fresh store is made before the damaged file moves, so a full disk keeps it in place.
+        if (!buildFresh(tmp, kept, reason) || !setAside(why, aside, reason)) {
+            removeQuietly(tmp);
+            reason = "damaged (" + why + ") and cannot be replaced now: " + reason;
+            rescued = std::move(kept);
+            return AttachResult::Failed;
+        }
+        if (!placeFresh(tmp, reason)) {
+            rescued = std::move(kept);
+            return AttachResult::Failed;
+        }
+        Log::error("prefs: the store file " + path + " is damaged (" + why + "); it was moved aside to " + aside +
+                   " and a fresh store is used, with the " + std::to_string(count) + " entries that could still be read");
+        r = openExisting(reason, loadInto, busyMs);
         if (r == AttachResult::Damaged) r = AttachResult::Failed;  // a store we just made: give up
         return r;
     }
@@ -438,16 +662,31 @@ struct Prefs::Impl {
         return ::stat(path.c_str(), &st) == 0 && st.st_dev == fileDev && st.st_ino == fileIno;
     }
 
-    bool reattach(std::string& reason) {
+    // Whether a read-only store might be writable now (cheap, to spare a reopen every try).
+    bool mayWrite() const {
+        const std::string folder = dataDir.empty() ? "." : dataDir;
+        return ::access(path.c_str(), W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+    }
+
+    // (Re)opens the store and takes over its values under the pending changes.
+    bool connect(std::string& reason, int busyMs) {
+        closeDb();
         if (!makeDataDir(reason)) return false;
-        if (attach(reason, nullptr) != AttachResult::Ok) return false;
+        EntryMap fromFile;
+        if (attach(reason, fromFile, busyMs) != AttachResult::Ok) {
+            closeDb();
+            adoptRescued();
+            return false;
+        }
+        adopt(std::move(fromFile));
+        loaded = true;
         lost = false;
-        Log::info("prefs: store file " + path + " made again; all values are written to it");
+        sqlite3_busy_timeout(db, timing.frameWaitMs);
         return true;
     }
 
-    bool step(sqlite3_stmt* s) {
-        int rc = sqlite3_step(s);
+    bool step(sqlite3_stmt* s, int& rc) {
+        rc = sqlite3_step(s);
         sqlite3_reset(s);
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     }
@@ -467,23 +706,23 @@ struct Prefs::Impl {
         }
     }
 
-    bool writePending(std::string& err) {
-        if (!step(beginStmt)) {
+    bool writePending(std::string& err, int& rc) {
+        if (!step(beginStmt, rc)) {
             err = errorText();
             return false;
         }
-        bool ok = !wipe || step(deleteAllStmt);
+        bool ok = !wipe || step(deleteAllStmt, rc);
         std::vector<const Node*> group;
         group.reserve(kRowsPerStatement);
         auto flush = [&](bool partial) {
             if (group.size() == kRowsPerStatement) {
                 for (std::size_t r = 0; r < group.size(); ++r) bindRow(replaceGroupStmt, static_cast<int>(r * 4), *group[r]);
-                ok = ok && step(replaceGroupStmt);
+                ok = ok && step(replaceGroupStmt, rc);
                 group.clear();
             } else if (partial) {
                 for (const Node* node : group) {
                     bindRow(replaceStmt, 0, *node);
-                    ok = ok && step(replaceStmt);
+                    ok = ok && step(replaceStmt, rc);
                 }
                 group.clear();
             }
@@ -492,23 +731,33 @@ struct Prefs::Impl {
             const Node& node = *dirtyList[i];
             if (node.second.kind == Kind::Deleted) {
                 sqlite3_bind_text64(deleteStmt, 1, node.first.data(), node.first.size(), SQLITE_STATIC, SQLITE_UTF8);
-                ok = step(deleteStmt);
+                ok = step(deleteStmt, rc);
                 continue;
             }
             group.push_back(&node);
             flush(false);
         }
         flush(true);
-        if (ok) ok = step(commitStmt);
+        if (ok) ok = step(commitStmt, rc);
         if (!ok) err = errorText();
         sqlite3_clear_bindings(replaceStmt);
         sqlite3_clear_bindings(replaceGroupStmt);
         sqlite3_clear_bindings(deleteStmt);
-        if (!ok && !sqlite3_get_autocommit(db)) step(rollbackStmt);
+        int ignored = 0;
+        if (!ok && !sqlite3_get_autocommit(db)) step(rollbackStmt, ignored);
         return ok;
     }
 
+    void recovered(std::size_t saved) {
+        if (failing)
+            Log::info("prefs: the store " + path + " can be written again; the " + std::to_string(saved) +
+                      " changes kept in memory meanwhile are saved");
+        failing = false;
+        lastError.clear();
+    }
+
     void commitDone() {
+        const std::size_t saved = dirtyList.size();
         for (Node* node : dirtyList) {
             if (node->second.kind == Kind::Deleted) {
                 auto it = entries.find(node->first);
@@ -520,19 +769,57 @@ struct Prefs::Impl {
         dirtyList.clear();
         wipe = false;
         ++commits;
-        if (failedInRow > 0)
-            Log::info("prefs: changes saved to " + path + " after " + std::to_string(failedInRow) + " failed attempts");
-        failedInRow = 0;
-        lastError.clear();
+        recovered(saved);
     }
 
-    // Logs when saving starts failing or fails in a new way, not on every frame of a lasting fault.
-    void commitFailed(const std::string& err) {
-        ++failedInRow;
-        if (failedInRow == 1 || err != lastError)
-            Log::error("prefs: could not save " + std::to_string(dirtyList.size()) + " changes to " + path + " (" + err +
-                       "); they are kept and saving is retried");
+    // Logs when the store starts failing or fails in a new way, not on every try of a lasting
+    // fault, and spaces the tries out.
+    void failed(const std::string& err) {
+        if (!failing || err != lastError) {
+            if (dirty())
+                Log::error("prefs: could not save " + std::to_string(dirtyList.size()) + " changes to " + path + " (" +
+                           err + "); they are kept in memory and saving is retried");
+            else
+                Log::error("prefs: cannot use the store " + path + " (" + err + "); it is tried again");
+        }
+        failing = true;
         lastError = err;
+        nextTry = wallSeconds() + timing.retrySeconds;
+    }
+
+    // Reported when the store went read-only (at open, or by the failure that led here), not at
+    // every try, whatever step of the reopen failed this time.
+    void stillReadOnly() {
+        if (!failing) return failed(readOnlyWhy);
+        nextTry = wallSeconds() + timing.retrySeconds;
+    }
+
+    void commit(bool force) {
+        if (!wanted || (!dirty() && loaded)) return;
+        if (failing && !force && wallSeconds() < nextTry) return;
+        std::string reason;
+        if (db && !stillInPlace()) {
+            Log::error("prefs: the store file " + path + " was removed or replaced while open");
+            closeDb();
+            lost = true;
+            markAllForRewrite();
+        }
+        if (!db || readOnly) {
+            if (db && !mayWrite()) return stillReadOnly();
+            const bool wasLost = lost;
+            if (!connect(reason, force ? timing.openWaitMs : timing.frameWaitMs)) return failed(reason);
+            if (wasLost) Log::info("prefs: store file " + path + " made again; all values are written to it");
+            if (readOnly) return stillReadOnly();
+            if (!dirty()) return recovered(0);
+        }
+        int rc = SQLITE_OK;
+        if (writePending(reason, rc)) {
+            commitDone();
+            return;
+        }
+        failed(reason);
+        // A connection that lost its right to write is opened again on the next try.
+        if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN) closeDb();
     }
 };
 
@@ -545,34 +832,44 @@ bool Prefs::open(const std::string& dataDir) {
     Impl& m = *impl_;
     m.dataDir = dataDir;
     m.path = ((dataDir.empty() ? fs::path(".") : fs::path(dataDir)) / kFileName).string();
+    m.wanted = true;
     m.lost = false;
-    std::string reason;
-    EntryMap loaded;
-    if (!m.makeDataDir(reason) || m.attach(reason, &loaded) != AttachResult::Ok) {
-        m.closeDb();
-        Log::error("prefs: no store can be made at " + m.path + " (" + reason + "); values are kept in memory only");
-        return false;
-    }
-    // Changes made while no store was open win over the file.
-    if (m.wipe) loaded.clear();
-    for (Node* node : m.dirtyList) loaded.insert_or_assign(node->first, node->second);
-    m.entries = std::move(loaded);
-    m.rebuildDirtyList();
-    m.failedInRow = 0;
+    m.loaded = false;
+    m.failing = false;
+    m.checkedKnown = false;
     m.lastError.clear();
-    return true;
+    std::string reason;
+    if (!m.connect(reason, m.timing.openWaitMs)) {
+        Log::error("prefs: the store " + m.path + " cannot be used now (" + reason +
+                   "); values are kept in memory and it is tried again");
+    } else if (m.readOnly) {
+        Log::warn("prefs: the store " + m.path + " can only be read (" + m.readOnlyWhy +
+                  "); its progress is shown, and changes are kept in memory until it can be written");
+        reason = m.readOnlyWhy;
+    } else {
+        return true;
+    }
+    m.failing = true;
+    m.lastError = reason;
+    m.nextTry = wallSeconds() + m.timing.retrySeconds;
+    return m.db != nullptr;
 }
 
 void Prefs::close() {
     Impl& m = *impl_;
-    if (!m.db && !m.lost) return;
-    commit();
+    if (!m.wanted) return;
+    if (m.db) sqlite3_busy_timeout(m.db, m.timing.openWaitMs);
+    m.commit(true);
     if (dirty()) Log::error("prefs: closing " + m.path + " with " + std::to_string(m.dirtyList.size()) + " unsaved changes");
     m.closeDb();
+    m.wanted = false;
     m.lost = false;
+    m.failing = false;
 }
 
 bool Prefs::isOpen() const { return impl_->db != nullptr; }
+
+bool Prefs::readOnly() const { return impl_->db != nullptr && impl_->readOnly; }
 
 const std::string& Prefs::path() const { return impl_->path; }
 
@@ -615,7 +912,8 @@ void Prefs::setString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::deleteKey(std::string_view key) {
-    if (!impl_->find(key)) return;
+    // Before the file could be read, a key not seen may still be in it.
+    if (!impl_->find(key) && impl_->loaded) return;
     Entry& e = impl_->touch(key);
     e.kind = Kind::Deleted;
     e.intValue = 0;
@@ -625,6 +923,7 @@ void Prefs::deleteKey(std::string_view key) {
 void Prefs::deleteAll() {
     impl_->entries.clear();
     impl_->dirtyList.clear();
+    impl_->rescued.clear();
     impl_->wipe = true;
 }
 
@@ -637,31 +936,12 @@ std::vector<std::string> Prefs::keys() const {
     return out;
 }
 
-void Prefs::commit() {
-    Impl& m = *impl_;
-    if (!dirty()) return;
-    std::string reason;
-    if (m.db && !m.stillInPlace()) {
-        Log::error("prefs: the store file " + m.path + " was removed or replaced while open");
-        m.closeDb();
-        m.lost = true;
-        m.markAllForRewrite();
-    }
-    if (!m.db) {
-        if (!m.lost) return;  // memory only
-        if (!m.reattach(reason)) {
-            m.commitFailed(reason);
-            return;
-        }
-    }
-    if (m.writePending(reason))
-        m.commitDone();
-    else
-        m.commitFailed(reason);
-}
+void Prefs::commit() { impl_->commit(false); }
 
-bool Prefs::dirty() const { return impl_->wipe || !impl_->dirtyList.empty(); }
+bool Prefs::dirty() const { return impl_->dirty(); }
 
 std::uint64_t Prefs::commitCount() const { return impl_->commits; }
+
+void Prefs::setTiming(const Timing& timing) { impl_->timing = timing; }
 
 }  // namespace engine

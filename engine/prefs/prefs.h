@@ -1,7 +1,9 @@
 // Persistent key-value store: text keys holding a 32-bit integer or a text, kept in
 // <dataDir>/prefs.sqlite. Reads and writes go to an in-memory map loaded at open, so every read
 // sees every write at once; changes are buffered and written by commit() in one SQLite transaction
-// (the frame loop calls it at end of frame, on focus loss and at quit).
+// (the frame loop calls it at end of frame, on focus loss and at quit). A store that cannot be
+// used for a passing reason (locked, full, read-only, out of file descriptors) never loses a value:
+// changes wait in memory and are written once it can be written again.
 // Depends on SQLite (hidden behind the implementation) and engine/platform/log.h.
 // Main thread only.
 #pragma once
@@ -21,14 +23,18 @@ public:
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
-    // Opens or creates <dataDir>/prefs.sqlite, creating dataDir when needed. A damaged or
-    // unreadable file is renamed aside to prefs.sqlite.damaged-<YYYYMMDD-HHMMSS>[-n], logged as an
-    // error, and a fresh store is used. Returns false only when no store can be made at all; the
-    // values then live in memory only. Changes made while no store was open are kept and applied
-    // over what the file holds.
+    // Opens or creates <dataDir>/prefs.sqlite, creating dataDir when needed, waiting up to
+    // Timing::openWaitMs for another process's lock. A damaged file (SQLite reports corruption, the
+    // integrity check fails, or it is not one of our stores) is salvaged: every row that can still be
+    // read goes into a fresh store, and the damaged file is renamed aside to
+    // prefs.sqlite.damaged-<YYYYMMDD-HHMMSS>[-n], with an error logged. Nothing else moves a file.
+    // A store that can only be read is opened read-only (isOpen() and readOnly() true). Returns
+    // false when no store can be used now: the values then live in memory and commit() tries again.
+    // Changes made while no store was open are kept and applied over what the file holds.
     bool open(const std::string& dataDir);
     void close();  // commit, then close
     bool isOpen() const;
+    bool readOnly() const;  // open, but changes stay in memory until the store can be written
     // The file in use (or the one that could not be opened); empty before the first open().
     const std::string& path() const;
 
@@ -44,11 +50,19 @@ public:
     std::vector<std::string> keys() const;  // sorted, for tools and tests
 
     // Writes every change since the last successful commit in one transaction. No-op when nothing
-    // changed or no store is open. On failure the error is logged and the changes stay pending for
-    // the next call.
+    // changed or open() was never called. On failure the error is logged once and the changes stay
+    // pending; later calls try again (reopening the store when needed) at most once every
+    // Timing::retrySeconds, and the log says when the store can be written again.
     void commit();
     bool dirty() const;                 // changes not yet on disk
     std::uint64_t commitCount() const;  // successful commits that wrote something
+
+    struct Timing {
+        int openWaitMs = 5000;      // for another process's lock, at open and at close
+        int frameWaitMs = 20;       // for a lock, in a frame's commit
+        double retrySeconds = 1.0;  // between tries while the store cannot be used
+    };
+    void setTiming(const Timing& timing);
 
 private:
     struct Impl;

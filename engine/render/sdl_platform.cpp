@@ -103,6 +103,8 @@ GamepadState Gamepads::state() const {
         auto btn = [c](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
         s.leftX = dead(axis(c, SDL_CONTROLLER_AXIS_LEFTX));
         s.leftY = dead(axis(c, SDL_CONTROLLER_AXIS_LEFTY));
+        s.rightX = dead(axis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+        s.rightY = dead(axis(c, SDL_CONTROLLER_AXIS_RIGHTY));
         s.leftTrigger = std::clamp(axis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0.0f, 1.0f);
         s.rightTrigger = std::clamp(axis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0.0f, 1.0f);
         s.a = btn(SDL_CONTROLLER_BUTTON_A);

@@ -18,6 +18,7 @@ std::string engineKeyName(int sdlScancode);
 struct GamepadState {
     bool connected = false;
     float leftX = 0, leftY = 0;       // -1 .. 1, dead zone applied
+    float rightX = 0, rightY = 0;     // likewise (y down, as SDL gives it)
     float leftTrigger = 0, rightTrigger = 0;  // 0 .. 1
     bool a = false, b = false, x = false, y = false;
     bool leftShoulder = false, rightShoulder = false, start = false, back = false;

@@ -169,7 +169,22 @@ bool Menu::ClickCheck() {
 
 // ---- pages -----------------------------------------------------------------------------------
 
+void Menu::showOnly(const char* page) {
+    // Copied: each hide takes its page out of the set.
+    const std::set<std::string> up = shownPages_;
+    for (const std::string& p : up) {
+        if (p == page) continue;
+        if (p == "Menu") DeTweenMenu();
+        else if (p == "Settings") DeTweenSettings();
+        else if (p == "Shop") DeTweenStore();
+        else if (p == "LevelSelection") DeTweenLevelSelection();
+        else if (p == "PlayerSelection") DeTweenPlayerSelection();
+    }
+    shownPages_.insert(page);
+}
+
 void Menu::TweenMenu() {
+    showOnly("Menu");
     setIn(fadeObj, true);
     DeTweenTopBar();
     currentPage = "Menu";
@@ -183,6 +198,7 @@ void Menu::TweenMenu() {
 }
 
 void Menu::DeTweenMenu() {
+    hidden("Menu");
     TweenTopBar();
     if (!tapType.empty()) setActive(tapType[0], false);
     scaleLocal(title_Menu, {0, 0, 0}, 0.15f, 0, kEaseInCirc);
@@ -197,19 +213,27 @@ void Menu::TweenTopBar() { moveLocal(topBa_Playerr, {0, 0, 0}, 0.25f, 0, kEaseIn
 void Menu::DeTweenTopBar() { moveLocal(topBa_Playerr, {0, 500, 0}, 0.25f, 0, kEaseInCirc); }
 
 void Menu::TweenSettings() {
+    showOnly("Settings");
     currentPage = "Settings";
     startAd("other", 1, 1.45f);
     moveLocal(settingPanel, {0, 0, 1}, 0.25f, 0, kEaseInCirc);
 }
-void Menu::DeTweenSettings() { moveLocal(settingPanel, {0, -1800, 0}, 0.15f, 0, kEaseInCirc); }
+void Menu::DeTweenSettings() {
+    hidden("Settings");
+    moveLocal(settingPanel, {0, -1800, 0}, 0.15f, 0, kEaseInCirc);
+}
 
 void Menu::TweenStore() {
+    showOnly("Shop");
     currentPage = "Shop";
     startAd("store", 1, 1.45f);
     setActive(storePage, true);
     moveLocal(storePage, {0, 0, 0}, 0.25f, 0, kEaseInCirc);
 }
-void Menu::DeTweenStore() { moveLocal(storePage, {2500, 0, 0}, 0.15f, 0, kEaseInCirc); }
+void Menu::DeTweenStore() {
+    hidden("Shop");
+    moveLocal(storePage, {2500, 0, 0}, 0.15f, 0, kEaseInCirc);
+}
 
 void Menu::OnPlayAtMenu() {
     if (!ClickCheck()) return;
@@ -409,6 +433,7 @@ void Menu::StartLoadGame() { startRoutine(LoadGame(), "LoadGame"); }
 // ---- level selection ---------------------------------------------------------------------------
 
 void Menu::TweenLevelSelection() {
+    showOnly("LevelSelection");
     currentPage = "LevelSelection";
     startAd("levelSel", 1, 1.45f);
     setActive(levelSelectPage, true);
@@ -420,6 +445,7 @@ void Menu::TweenLevelSelection() {
 }
 
 void Menu::DeTweenLevelSelection() {
+    hidden("LevelSelection");
     moveLocal(levelSelectPage, {7000, 0, 0}, 0.25f, 0, kEaseInCirc);
     setIn(fadeLS, false);
 }

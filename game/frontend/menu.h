@@ -8,6 +8,7 @@
 // game/services (JAllCalls), game/frontend/level_buttons.h; the popup and the other services are
 // reached by name (game/common/instances.h).
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,12 @@ public:
     void CallBackUnlockLevelByVideo();
 
 private:
+    // At most one page is up: a page coming in first sends out every other one still up (a show
+    // delayed behind a later click would otherwise leave two).
+    void showOnly(const char* page);
+    void hidden(const char* page) { shownPages_.erase(page); }
+    std::set<std::string> shownPages_;
+
     void startAd(const std::string& at, float xval, float yval);
     void popUp(const char* buttons, const char* message);
     void carVideoPaid();

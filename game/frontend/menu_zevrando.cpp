@@ -1,6 +1,8 @@
 // The bike menu: pages by page tweens, the bike list, levels as texts, one back button.
 #include "game/frontend/menu_zevrando.h"
 
+#include <array>
+
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
@@ -59,13 +61,16 @@ ZV_ENGINE_MODULE(bike_menu_scene) { engine::SceneIO::setSceneFileResolver(menuSc
 
 void MenuZevrando::Start() {
     instance = this;
+    // The page shown is the current page: the store and back go from it.
     if (GameData::GetComeFrom() == "Com") {
-        in(levelSelectionPage);
+        pageIn(levelSelectionPage);
         in(currencyPanel);
+        Currentpage = "LevelSelection";
         CheckLevelSelection();
     } else {
         ShowAdvanceAd();
-        in(menuPage);
+        pageIn(menuPage);
+        Currentpage = "Menu";
     }
     GameData::SetComeFrom("Menu");
     UpdateCurency();
@@ -77,6 +82,26 @@ void MenuZevrando::Start() {
 void MenuZevrando::CheckBgMusic() { MusicOnOff::applyTo(menuBg.get()); }
 
 // ---- small operations ----
+
+std::array<engine::Ref<PageTween>*, 5> MenuZevrando::pages() {
+    return {&menuPage, &settingsPage, &storepage, &levelSelectionPage, &bikeSelaction};
+}
+
+void MenuZevrando::pageIn(engine::Ref<PageTween>& page) {
+    const auto all = pages();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] != &page && (pagesUp_ & (1u << i))) pageOut(*all[i]);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &page) pagesUp_ |= 1u << i;
+    in(page);
+}
+
+void MenuZevrando::pageOut(engine::Ref<PageTween>& page) {
+    const auto all = pages();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &page) pagesUp_ &= ~(1u << i);
+    out(page);
+}
 
 void MenuZevrando::ButtonClip() {
     if (engine::AudioSource* s = buttonClick.get()) s->Play();
@@ -145,8 +170,8 @@ void MenuZevrando::HideBanner() {
 
 void MenuZevrando::PlayAtMenu() {
     ButtonClip();
-    out(menuPage);
-    in(levelSelectionPage);
+    pageOut(menuPage);
+    pageIn(levelSelectionPage);
     in(currencyPanel);
     Currentpage = "LevelSelection";
     request("levelSel");
@@ -155,8 +180,8 @@ void MenuZevrando::PlayAtMenu() {
 
 void MenuZevrando::SettingAtMenu() {
     ButtonClip();
-    out(menuPage);
-    in(settingsPage);
+    pageOut(menuPage);
+    pageIn(settingsPage);
     in(currencyPanel);
     Currentpage = "Settings";
     request("settings");
@@ -166,13 +191,13 @@ void MenuZevrando::StoreClick() {
     ButtonClip();
     if (Currentpage == "Store") return;
     Lastpage = Currentpage;
-    if (Currentpage == "Menu") out(menuPage);
-    else if (Currentpage == "LevelSelection") out(levelSelectionPage);
-    else if (Currentpage == "Settings") out(settingsPage);
-    else if (Currentpage == "BikeSelection") out(bikeSelaction);
+    if (Currentpage == "Menu") pageOut(menuPage);
+    else if (Currentpage == "LevelSelection") pageOut(levelSelectionPage);
+    else if (Currentpage == "Settings") pageOut(settingsPage);
+    else if (Currentpage == "BikeSelection") pageOut(bikeSelaction);
     Currentpage = "Store";
     request("store");
-    in(storepage);
+    pageIn(storepage);
     in(currencyPanel);
 }
 
@@ -182,8 +207,8 @@ void MenuZevrando::LevelClick(int levelNo) {
     setActive(mainbike, false);
     CheckBikeSelection();
     GameData::SetLevel(levelNo);
-    in(bikeSelaction);
-    out(levelSelectionPage);
+    pageIn(bikeSelaction);
+    pageOut(levelSelectionPage);
     Currentpage = "BikeSelection";
     request("upgrade");
 }
@@ -191,51 +216,51 @@ void MenuZevrando::LevelClick(int levelNo) {
 void MenuZevrando::BackButn() {
     ButtonClip();
     if (Currentpage == "Menu") {
-        in(menuPage);
-        out(levelSelectionPage);
+        pageIn(menuPage);
+        pageOut(levelSelectionPage);
         Currentpage = "Menu";
         ShowAdvanceAd();
     } else if (Currentpage == "Settings") {
-        in(menuPage);
-        out(settingsPage);
+        pageIn(menuPage);
+        pageOut(settingsPage);
         out(currencyPanel);
         Currentpage = "Menu";
         request("menu");
     } else if (Currentpage == "LevelSelection") {
-        in(menuPage);
-        out(levelSelectionPage);
+        pageIn(menuPage);
+        pageOut(levelSelectionPage);
         setActive(mainbike, true);
         Currentpage = "Menu";
         out(currencyPanel);
         request("menu");
     } else if (Currentpage == "BikeSelection") {
-        in(levelSelectionPage);
-        out(bikeSelaction);
+        pageIn(levelSelectionPage);
+        pageOut(bikeSelaction);
         DisableAllBikes();
         request("levelSel");
         Currentpage = "LevelSelection";
         CheckLevelSelection();
     } else if (Currentpage == "Store") {
         if (Lastpage == "LevelSelection") {
-            in(levelSelectionPage);
+            pageIn(levelSelectionPage);
             Currentpage = "LevelSelection";
             CheckLevelSelection();
             request("levelSel");
         } else if (Lastpage == "BikeSelection") {
-            in(bikeSelaction);
+            pageIn(bikeSelaction);
             Currentpage = "BikeSelection";
             request("upgrade");
         } else if (Lastpage == "Settings") {
-            in(settingsPage);
+            pageIn(settingsPage);
             Currentpage = "Settings";
             request("settings");
         } else if (Lastpage == "Menu") {
-            in(menuPage);
+            pageIn(menuPage);
             Currentpage = "Menu";
             request("store");
         }
         // The coin panel stays in.
-        out(storepage);
+        pageOut(storepage);
     }
 }
 
@@ -309,7 +334,7 @@ void MenuZevrando::PlayAtBike() {
     if (!GameData::IsVehicleUnlock(bikeIndex, kBikeMode)) return;
     GameData::SetVehicleNo(bikeIndex);
     in(LoadingPage);
-    out(bikeSelaction);
+    pageOut(bikeSelaction);
     out(currencyPanel);
     startRoutine(LoadScene(), "LoadScene");
 }

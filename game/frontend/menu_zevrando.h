@@ -5,6 +5,7 @@
 // Depends on engine/core, engine/ui, engine/audio, engine/routine, game/frontend/page_tween.h,
 // game/progress (GameData), game/services (JAllCalls), game/rewards (PopUpManager).
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ public:
 private:
     void request(const char* at);  // a page's ad request, 0.5 to 0.8 s
     bool bikeShown() const;        // bikeIndex names an entry of `bikes`
+    // The five pages; at most one is up: bringing one in takes out every other one still up.
+    std::array<engine::Ref<PageTween>*, 5> pages();
+    void pageIn(engine::Ref<PageTween>& page);
+    void pageOut(engine::Ref<PageTween>& page);
+    unsigned pagesUp_ = 0;  // bit i: pages()[i] is in
 };
 
 }  // namespace game

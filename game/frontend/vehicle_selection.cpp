@@ -135,6 +135,7 @@ int Menu::GetPrice() {
 // ---- the page ----------------------------------------------------------------------------------
 
 void Menu::TweenPlayerSelection() {
+    showOnly("PlayerSelection");
     if (engine::Animator* a = fadeObj.get()) a->SetBool("In", false);
     setActive(objectAt(tapType, 0), true);
     startRoutine(ShowAd("upgrade", 1, 1.45f), "ShowAd upgrade");
@@ -149,6 +150,7 @@ void Menu::TweenPlayerSelection() {
 }
 
 void Menu::DeTweenPlayerSelection() {
+    hidden("PlayerSelection");
     if (engine::Animator* a = fadeObj.get()) a->SetBool("In", true);
     setActive(objectAt(tapType, 0), false);
     if (engine::GameObject* c = cam.get())

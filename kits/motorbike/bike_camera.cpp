@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/time/time.h"
+#include "kits/look_around.h"
 
 namespace kits {
 
@@ -51,6 +52,7 @@ void BikeCamera::LateUpdate() {
         case BikeView::Side: want = p + side * (distance * 1.2f) + Vec3{0, height * 0.6f, 0}; break;
         case BikeView::Top: want = p + Vec3{0, distance * 3.0f, 0} - flat * 1.0f; break;
     }
+    if (view != BikeView::Top) lookAround(lookRig.get(), look, flat, want);
     float k = snap_ ? 1.0f : 1.0f - std::exp(-smoothness * engine::Time::deltaTime());
     snap_ = false;
     Vec3 pos = engine::lerp(transform().position(), want, k);
@@ -73,6 +75,7 @@ ZV_TYPE(BikeCamera, engine::Behaviour) {
     t.field("smoothness", &BikeCamera::smoothness);
     t.field("steer", &BikeCamera::steer);
     t.field("backwardAcceleration", &BikeCamera::backwardAcceleration);
+    t.field("lookRig", &BikeCamera::lookRig);
     t.op("Init", &BikeCamera::Init);
     t.op("SetSteer", &BikeCamera::SetSteer);
     t.op("SetBackwardAcceleration", &BikeCamera::SetBackwardAcceleration);

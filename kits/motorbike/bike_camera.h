@@ -3,7 +3,8 @@
 // inputs for the bike it follows: a steering value (SetSteer, e.g. the tilt) and the
 // backward-acceleration amount (SetBackwardAcceleration: -1 brakes fully, 0 releases, above 0
 // adds throttle). Level triggers send it view changes by name: NormalView, CloseView, FarView,
-// SideView, TopView.
+// SideView, TopView. Except from the top, a look rig (`lookRig`, see kits/look_around.h) swings the
+// view round the bike.
 // Depends on engine/core, engine/time.
 #pragma once
 #include "engine/core/component.h"
@@ -23,6 +24,7 @@ public:
     float smoothness = 5;
     float steer = 0;                 // the steering input, -1 .. 1
     float backwardAcceleration = 0;  // -1 brakes fully .. 0 released .. 1
+    engine::Ref<engine::GameObject> lookRig;
 
     void Init();
     void SetSteer(float value);

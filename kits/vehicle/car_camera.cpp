@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/time/time.h"
+#include "kits/look_around.h"
 
 namespace kits {
 
@@ -45,6 +46,7 @@ void CarCamera::LateUpdate() {
     switch (cameraMode) {
         case CarCameraMode::Chase:
             wantPos = p - flat * distance + Vec3{0, height, 0};
+            lookAround(lookRig.get(), p + Vec3{0, 1, 0}, flat, wantPos);
             wantRot = Quat::lookRotation(p + Vec3{0, 1, 0} - wantPos);
             break;
         case CarCameraMode::Hood:
@@ -84,6 +86,7 @@ ZV_TYPE(CarCamera, engine::Behaviour) {
     t.field("smoothness", &CarCamera::smoothness);
     t.field("topHeight", &CarCamera::topHeight);
     t.field("orbitSpeed", &CarCamera::orbitSpeed);
+    t.field("lookRig", &CarCamera::lookRig);
     t.op("ChangeCamera", &CarCamera::ChangeCamera);
 }
 

@@ -1,10 +1,12 @@
 // The vehicle package's follow camera: follows `playerCar` in one of its camera modes and switches
 // to the next mode on ChangeCamera(). With no car to follow it waits where it is; when
 // `autoFollow` is on it takes up again the player's car once that car is driven (inputs non-zero),
-// so a level that cleared the camera's car gets it back as soon as the player drives on.
+// so a level that cleared the camera's car gets it back as soon as the player drives on. In the
+// chase mode a look rig (`lookRig`, see kits/look_around.h) swings the view round the car.
 // Depends on engine/core, engine/time, car_controller.h.
 #pragma once
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "kits/vehicle/car_controller.h"
 
@@ -22,6 +24,7 @@ public:
     float smoothness = 6;  // how fast it closes in, per second
     float topHeight = 18;
     float orbitSpeed = 20;  // degrees per second
+    engine::Ref<engine::GameObject> lookRig;
 
     void ChangeCamera();
     void LateUpdate() override;

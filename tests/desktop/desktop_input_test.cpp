@@ -1,11 +1,13 @@
 // Input reaches the game: a synthetic click runs the button's operation, a held pedal drives, the
-// device back key and the exit dialog quit cleanly, the arrows tilt in the tilt scheme, and a
-// game controller's trigger is the gas.
+// device back key and the exit dialog quit cleanly, the arrows tilt in the tilt scheme, a game
+// controller's trigger is the gas, and a mouse drag on the free screen or the right stick turns the
+// view round the vehicle (a drag that starts on a pedal does not).
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/sdl/sdl_system.h"
+#include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"
@@ -24,6 +26,50 @@ protected:
         for (kits::CarController* c : engine().findObjectsOfType<kits::CarController>())
             if (c->isActiveAndEnabled() && !c->aiControlled) return c;
         return nullptr;
+    }
+    // The look rig's horizontal angle, by name (the game's type is not linked here by header).
+    float lookAngle() {
+        engine::Value v = field("RotationController.rotationX");
+        const float* f = std::get_if<float>(&v);
+        return f ? *f : -999.0f;
+    }
+    // A virtual game controller, its triggers at rest and its plugging-in seen; null where SDL
+    // offers none (the test skips then).
+    SDL_Joystick* attachPad() {
+        std::string error;
+        EXPECT_TRUE(engine::SdlSystem::acquire(SDL_INIT_GAMECONTROLLER, error)) << error;
+        padIndex_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+        pad_ = padIndex_ >= 0 && SDL_IsGameController(padIndex_) ? SDL_JoystickOpen(padIndex_) : nullptr;
+        if (!pad_) {
+            if (padIndex_ >= 0) SDL_JoystickDetachVirtual(padIndex_);
+            engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
+            return nullptr;
+        }
+        // A virtual stick's axes span the full range; a trigger at rest is the lowest value.
+        SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+        SDL_JoystickSetVirtualAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+        frames(3);  // the controller-added event
+        return pad_;
+    }
+    void detachPad() {
+        SDL_JoystickClose(pad_);
+        SDL_JoystickDetachVirtual(padIndex_);
+        engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
+        pad_ = nullptr;
+    }
+    SDL_Joystick* pad_ = nullptr;
+    int padIndex_ = -1;
+
+    // The left button goes down at `from` and the mouse moves to `to` in even steps, a frame each;
+    // the button stays down.
+    void dragMouse(engine::Vec2 from, engine::Vec2 to, int steps) {
+        mouseDown(windowPoint(from));
+        frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            pushMouse(SDL_MOUSEMOTION, windowPoint(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps))));
+            frames(1);
+        }
     }
     void startLevel() {
         prefs().setInt("Level", 2);
@@ -128,20 +174,8 @@ TEST_F(DesktopInput, TiltSchemeTurnsArrowsIntoTilt) {
 TEST_F(DesktopInput, GameControllerTriggerIsTheGas) {
     ZV_OPEN_OR_SKIP();
     startLevel();
-    std::string error;
-    ASSERT_TRUE(engine::SdlSystem::acquire(SDL_INIT_GAMECONTROLLER, error)) << error;
-    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
-    if (index < 0 || !SDL_IsGameController(index)) {
-        engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
-        GTEST_SKIP() << "SDL offers no virtual game controller here";
-    }
-    SDL_Joystick* joy = SDL_JoystickOpen(index);
-    ASSERT_NE(joy, nullptr);
-    // A virtual stick's axes span the full range; a trigger at rest is the lowest value.
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
-    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
-    frames(3);  // the controller-added event
+    SDL_Joystick* joy = attachPad();
+    if (!joy) GTEST_SKIP() << "SDL offers no virtual game controller here";
     EXPECT_FALSE(kits::ScreenControls::isHeld(kits::DriveControl::Gas));
     kits::CarController* c = car();
     ASSERT_NE(c, nullptr);
@@ -152,9 +186,50 @@ TEST_F(DesktopInput, GameControllerTriggerIsTheGas) {
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
     frames(3);
     EXPECT_FALSE(kits::ScreenControls::isHeld(kits::DriveControl::Gas));
-    SDL_JoystickClose(joy);
-    SDL_JoystickDetachVirtual(index);
-    engine::SdlSystem::release(SDL_INIT_GAMECONTROLLER);
+    detachPad();
+}
+
+TEST_F(DesktopInput, MouseDragOnTheFreeScreenTurnsTheViewAndOneOnAPedalDoesNot) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    ASSERT_FLOAT_EQ(lookAngle(), 0);
+    kits::CarCamera* cam = nullptr;
+    for (kits::CarCamera* c : engine().findObjectsOfType<kits::CarCamera>()) cam = c;
+    ASSERT_NE(cam, nullptr);
+    const engine::Vec3 before = cam->transform().position();
+    // A drag on the pedal is the pedal's.
+    kits::DriveButton* gas = pedal(kits::DriveControl::Gas);
+    ASSERT_NE(gas, nullptr);
+    engine::Vec2 at = rectOf(gas).center();
+    dragMouse(at, at + engine::Vec2{-200, 0}, 20);
+    mouseUp(windowPoint(at + engine::Vec2{-200, 0}));
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(lookAngle(), 0) << "a drag from the pedal turns nothing";
+    // The free middle of the screen: the view turns round the car.
+    at = {960, 760};
+    dragMouse(at, at + engine::Vec2{240, 0}, 30);
+    seconds(0.5);
+    mouseUp(windowPoint(at + engine::Vec2{240, 0}));
+    seconds(1.5);
+    EXPECT_GT(lookAngle(), 20) << "dragged right";
+    EXPECT_GT((cam->transform().position() - before).length(), 2.0f) << "the camera swung round";
+}
+
+TEST_F(DesktopInput, RightStickTurnsTheView) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    SDL_Joystick* joy = attachPad();
+    if (!joy) GTEST_SKIP() << "SDL offers no virtual game controller here";
+    EXPECT_FLOAT_EQ(lookAngle(), 0);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, SDL_JOYSTICK_AXIS_MIN);  // all the way left
+    seconds(1);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    seconds(1.5);
+    EXPECT_LT(lookAngle(), -30) << "a second of the stick held left";
+    const float held = lookAngle();
+    seconds(1);
+    EXPECT_FLOAT_EQ(lookAngle(), held) << "the stick let go: the view stays";
+    detachPad();
 }
 
 TEST_F(DesktopInput, DraggingScrollsTheLevelsWithoutPressingOneAndTheWheelScrollsToo) {
@@ -172,12 +247,7 @@ TEST_F(DesktopInput, DraggingScrollsTheLevelsWithoutPressingOneAndTheWheelScroll
     ASSERT_NE(content, nullptr);
     float x0 = content->worldRectOnCanvas().x;
     engine::Vec2 from = rectOf(level1).center();
-    mouseDown(windowPoint(from));
-    frames(1);
-    for (int i = 1; i <= 10; ++i) {
-        pushMouse(SDL_MOUSEMOTION, windowPoint(from + engine::Vec2{-40.0f * static_cast<float>(i), 0}));
-        frames(1);
-    }
+    dragMouse(from, from + engine::Vec2{-400, 0}, 10);
     mouseUp(windowPoint(from + engine::Vec2{-400, 0}));
     frames(2);
     EXPECT_NEAR(content->worldRectOnCanvas().x, x0 - 400, 45) << "the content followed the drag";

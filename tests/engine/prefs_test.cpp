@@ -1,13 +1,18 @@
 // Tests of the persistent key-value store: kind rules, persistence, hostile texts, damaged files,
-// failing commits and a kill-the-writer crash check.
-// Depends on engine/prefs, engine/platform/log, SQLite (to lock and inspect the file from outside)
-// and POSIX fork/pipe/kill.
+// failing commits, passing faults made real (limits, a full or read-only file system, a second
+// process's lock) and a kill-the-writer crash check.
+// Depends on engine/prefs, engine/platform/log, SQLite (to lock and inspect the file from outside),
+// POSIX fork/pipe/kill/setrlimit, Linux mount namespaces and tests/support/immutable.h.
 #include "engine/prefs/prefs.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "tests/support/immutable.h"
 #include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -37,17 +43,21 @@ protected:
         dir_ = (root_ / "data").string();
         logMark_ = engine::Log::lines().size();
     }
+    // Flags a fault case that died left behind would keep the folder from being removed.
+    void TearDown() override { testsupport::setFolderImmutable(dir_, false); }
 
     std::string file() const { return (fs::path(dir_) / "prefs.sqlite").string(); }
 
-    // Error lines logged since the test started (or since the last call to markLog()).
-    std::vector<std::string> errors() const {
+    // Lines of a level logged since the test started (or since the last call to markLog()).
+    std::vector<std::string> logged(engine::LogLevel level) const {
         std::vector<std::string> out;
         const auto& lines = engine::Log::lines();
         for (std::size_t i = logMark_; i < lines.size(); ++i)
-            if (lines[i].level == engine::LogLevel::Error) out.push_back(lines[i].text);
+            if (lines[i].level == level) out.push_back(lines[i].text);
         return out;
     }
+    std::vector<std::string> errors() const { return logged(engine::LogLevel::Error); }
+    std::vector<std::string> infos() const { return logged(engine::LogLevel::Info); }
     void markLog() { logMark_ = engine::Log::lines().size(); }
 
     std::vector<fs::path> damagedFiles() const {
@@ -313,19 +323,77 @@ TEST_F(PrefsTest, PrefsPersistenceHostileKeysAndValuesRoundTrip) {
 
 struct DamageCase {
     const char* name;
-    std::function<void(const fs::path& file)> make;
+    // Puts the damaged file in place; returns how many entries must be saved from it (-1: any
+    // number, each one right).
+    std::function<int(const fs::path& file)> make;
     const char* reason;  // part of the logged reason
 };
+
+constexpr int kRealStoreKeys = 400;
+
+std::string realStoreValue(int i) { return std::string(300, char('a' + i % 26)) + std::to_string(i); }
+
+// Every entry of the open store that came from a real store holds its own value; their number.
+int checkRealStoreEntries(const engine::Prefs& p) {
+    int found = 0;
+    for (int i = 0; i < kRealStoreKeys; ++i) {
+        const std::string key = "key" + std::to_string(i);
+        if (!p.hasKey(key)) continue;
+        ++found;
+        EXPECT_EQ(p.getString(key), realStoreValue(i)) << key;
+    }
+    return found;
+}
 
 std::string makeRealStoreBytes(const fs::path& dir) {
     {
         engine::Prefs p;
         if (!p.open(dir.string())) return {};
-        for (int i = 0; i < 400; ++i) p.setString("key" + std::to_string(i), std::string(300, char('a' + i % 26)));
+        for (int i = 0; i < kRealStoreKeys; ++i) p.setString("key" + std::to_string(i), realStoreValue(i));
     }
     std::string bytes = readFile(dir / "prefs.sqlite");
     fs::remove_all(dir);
     return bytes;
+}
+
+int pageSize(const std::string& image) {
+    const int size = static_cast<unsigned char>(image[16]) << 8 | static_cast<unsigned char>(image[17]);
+    return size == 1 ? 65536 : size;
+}
+
+std::size_t pageHeader(const std::string& image, int page) {
+    return static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(pageSize(image)) + (page == 1 ? 100 : 0);
+}
+
+// Leaf pages of the store's table, in file order (1-based page numbers).
+std::vector<int> leafPages(const std::string& image) {
+    std::vector<int> out;
+    const int pages = static_cast<int>(image.size() / static_cast<std::size_t>(pageSize(image)));
+    for (int n = 1; n <= pages; ++n)
+        if (image[pageHeader(image, n)] == 0x0a) out.push_back(n);
+    return out;
+}
+
+// Overwrites one page of a store image with junk; returns how many rows the page held.
+int damagePage(std::string& image, int page) {
+    const std::size_t h = pageHeader(image, page);
+    const int cells = page == 1 ? 0 : (static_cast<unsigned char>(image[h + 3]) << 8 | static_cast<unsigned char>(image[h + 4]));
+    const std::size_t size = static_cast<std::size_t>(pageSize(image));
+    image.replace(static_cast<std::size_t>(page - 1) * size, size, size, '\xa5');
+    return cells;
+}
+
+// A real store damaged at one chosen page: every row of every other page must be saved.
+std::function<int(const fs::path&)> damagedAtPage(std::function<int(const std::vector<int>& leaves)> choose) {
+    return [choose](const fs::path& f) {
+        std::string image = makeRealStoreBytes(f.parent_path() / "src");
+        const std::vector<int> leaves = leafPages(image);
+        EXPECT_GE(leaves.size(), 10u) << "the store should span many pages";
+        if (leaves.size() < 3) return -1;
+        const int lost = damagePage(image, choose(leaves));
+        writeFile(f, image);
+        return kRealStoreKeys - lost;
+    };
 }
 
 void makeSqlite(const fs::path& file, const char* sql) {
@@ -342,7 +410,7 @@ class PrefsDamage : public PrefsTest, public ::testing::WithParamInterface<Damag
 TEST_P(PrefsDamage, FileIsSetAsideAndAFreshStoreWorks) {
     const DamageCase& c = GetParam();
     fs::create_directories(dir_);
-    c.make(file());
+    const int mustKeep = c.make(file());
     const bool wasDir = fs::is_directory(file());
     const std::string before = wasDir ? std::string() : readFile(file());
     markLog();
@@ -350,7 +418,10 @@ TEST_P(PrefsDamage, FileIsSetAsideAndAFreshStoreWorks) {
     engine::Prefs p;
     ASSERT_TRUE(p.open(dir_));
     EXPECT_TRUE(p.isOpen());
-    EXPECT_TRUE(p.keys().empty());
+    const int kept = checkRealStoreEntries(p);
+    EXPECT_EQ(static_cast<int>(p.keys().size()), kept) << "nothing but entries of the damaged store";
+    if (mustKeep >= 0) EXPECT_EQ(kept, mustKeep);
+    EXPECT_TRUE(contains(errors(), {std::to_string(kept) + " entries that could still be read"}));
 
     std::vector<fs::path> aside = damagedFiles();
     ASSERT_EQ(aside.size(), 1u);
@@ -368,6 +439,7 @@ TEST_P(PrefsDamage, FileIsSetAsideAndAFreshStoreWorks) {
     ASSERT_TRUE(p.open(dir_));
     EXPECT_EQ(p.getInt("Coins"), 10);
     EXPECT_EQ(p.getString("ComeFrom"), "Menu");
+    EXPECT_EQ(checkRealStoreEntries(p), kept) << "what was saved is in the fresh store";
     EXPECT_TRUE(errors().empty()) << "the fresh store opens cleanly";
     EXPECT_EQ(damagedFiles().size(), 1u);
 }
@@ -381,32 +453,58 @@ INSTANTIATE_TEST_SUITE_P(
                        std::mt19937 rng(7);
                        for (int i = 0; i < 8192; ++i) junk.push_back(static_cast<char>(rng() & 0xff));
                        writeFile(f, junk);
+                       return 0;
                    },
                    "not a database"},
         DamageCase{"TruncatedStore",
                    [](const fs::path& f) {
                        std::string bytes = makeRealStoreBytes(f.parent_path() / "src");
-                       ASSERT_GT(bytes.size(), 20000u);
+                       EXPECT_GT(bytes.size(), 20000u);
                        writeFile(f, bytes.substr(0, bytes.size() / 2));
+                       return -1;
                    },
                    "malformed"},
-        DamageCase{"EmptyFile", [](const fs::path& f) { writeFile(f, ""); }, "empty file"},
+        DamageCase{"EmptyFile",
+                   [](const fs::path& f) {
+                       writeFile(f, "");
+                       return 0;
+                   },
+                   "empty file"},
         DamageCase{"DirectoryInItsPlace",
                    [](const fs::path& f) {
                        fs::create_directories(f / "inner");
                        writeFile(f / "inner" / "x", "kept");
+                       return 0;
                    },
                    "a directory is in its place"},
         DamageCase{"ForeignDatabase",
-                   [](const fs::path& f) { makeSqlite(f, "CREATE TABLE scores(name TEXT, points INTEGER);"); },
+                   [](const fs::path& f) {
+                       makeSqlite(f, "CREATE TABLE scores(name TEXT, points INTEGER);");
+                       return 0;
+                   },
                    "wrong schema"},
         DamageCase{"AlteredSchema",
                    [](const fs::path& f) {
                        std::string bytes = makeRealStoreBytes(f.parent_path() / "src");
                        writeFile(f, bytes);
                        makeSqlite(f, "CREATE TRIGGER spy AFTER INSERT ON prefs BEGIN SELECT 1; END;");
+                       return kRealStoreKeys;  // the rows themselves are sound
                    },
-                   "wrong schema"}),
+                   "wrong schema"},
+        DamageCase{"FirstLeafPageInTheFile", damagedAtPage([](const std::vector<int>& l) { return l.front(); }),
+                   "integrity check failed"},
+        DamageCase{"MiddleLeafPage", damagedAtPage([](const std::vector<int>& l) { return l[l.size() / 2]; }),
+                   "integrity check failed"},
+        DamageCase{"LastLeafPageInTheFile", damagedAtPage([](const std::vector<int>& l) { return l.back(); }),
+                   "integrity check failed"},
+        DamageCase{"HeaderPage",
+                   [](const fs::path& f) {
+                       std::string image = makeRealStoreBytes(f.parent_path() / "src");
+                       damagePage(image, 1);
+                       writeFile(f, image);
+                       return 0;  // without the header nothing can be read
+                   },
+                   "not a database"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, PrefsDamageNameIsMadeUniqueWhenTaken) {
@@ -442,6 +540,7 @@ TEST_F(PrefsTest, PrefsDamageNameIsMadeUniqueWhenTaken) {
 
 TEST_F(PrefsTest, PrefsCommitFailureWhileLockedKeepsChangesPending) {
     engine::Prefs p;
+    p.setTiming({.openWaitMs = 200, .frameWaitMs = 20, .retrySeconds = 0.3});
     ASSERT_TRUE(p.open(dir_));
     p.setInt("Coins", 1);
     p.commit();
@@ -455,6 +554,7 @@ TEST_F(PrefsTest, PrefsCommitFailureWhileLockedKeepsChangesPending) {
     p.setString("ComeFrom", "Com");
     const std::uint64_t commits = p.commitCount();
     p.commit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
     p.commit();  // the fault lasts: retried, not logged again
     EXPECT_TRUE(p.dirty());
     EXPECT_EQ(p.commitCount(), commits);
@@ -465,8 +565,12 @@ TEST_F(PrefsTest, PrefsCommitFailureWhileLockedKeepsChangesPending) {
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     p.commit();
+    EXPECT_TRUE(p.dirty()) << "the next try waits for the back-off, not every frame";
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    p.commit();
     EXPECT_FALSE(p.dirty());
     EXPECT_EQ(p.commitCount(), commits + 1);
+    EXPECT_TRUE(contains(infos(), {file(), "can be written again", "2 changes"}));
 
     p.close();
     ASSERT_TRUE(p.open(dir_));
@@ -498,6 +602,7 @@ TEST_F(PrefsTest, PrefsCommitFailureRemovedFileIsMadeAgainWithEverything) {
 
 TEST_F(PrefsTest, PrefsCommitFailureUnwritableFolderRetriesUntilItWorks) {
     engine::Prefs p;
+    p.setTiming({.openWaitMs = 200, .frameWaitMs = 20, .retrySeconds = 0});
     ASSERT_TRUE(p.open(dir_));
     p.setInt("Coins", 5);
     p.commit();
@@ -525,7 +630,7 @@ TEST_F(PrefsTest, PrefsMemoryOnlyWhenNoStoreCanBeMade) {
     engine::Prefs p;
     EXPECT_FALSE(p.open(blocker + "/sub"));
     EXPECT_FALSE(p.isOpen());
-    EXPECT_TRUE(contains(errors(), {"memory only", "blocker"}));
+    EXPECT_TRUE(contains(errors(), {"kept in memory", "blocker"}));
 
     p.setInt("Coins", 5);
     p.setString("ComeFrom", "Menu");
@@ -541,6 +646,296 @@ TEST_F(PrefsTest, PrefsMemoryOnlyWhenNoStoreCanBeMade) {
     EXPECT_EQ(p.getInt("Coins"), 5);
     EXPECT_EQ(p.getString("ComeFrom"), "Menu");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Passing faults, made real. Each case runs in a child process, so its limits, locks and mounts end
+// with it, and checks the values while the fault lasts and after a normal restart. None of them
+// may move the file aside or lose a value written during the fault.
+
+constexpr engine::Prefs::Timing kFaultTiming{.openWaitMs = 1500, .frameWaitMs = 20, .retrySeconds = 0.1};
+
+struct FaultWorld {
+    std::string dir;
+    pid_t holder = -1;     // a second process holding the store's exclusive lock
+    int releaseFd = -1;    // closing it lets the holder go
+    struct rlimit saved{};
+    std::string filler;    // fills the small file system
+};
+
+struct FaultCase {
+    const char* name;
+    bool atStart;   // the fault begins before the store is opened (else once it is open)
+    bool readable;  // the saved values show while the fault lasts
+    bool outage;    // saving fails while it lasts
+    std::function<std::string(FaultWorld&)> begin;  // makes the fault real; "" or why it cannot here
+    std::function<void(FaultWorld&)> end;
+    std::function<std::string(FaultWorld&)> setUp = nullptr;  // before anything is saved
+    bool crashedBefore = false;  // the last run was killed, leaving its write-ahead log
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+// A second process takes the store's lock and keeps it for `seconds`, or until released. Against
+// a store that is not open the lock is exclusive (no reader gets in); against an open one it is
+// the write lock, since the reader's share of the log index keeps the exclusive mode out.
+std::string holdLock(FaultWorld& w, double seconds, bool exclusive = true) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return "no pipe";
+    const std::string file = w.dir + "/prefs.sqlite";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(release[1]);
+        sqlite3* db = nullptr;
+        const char* sql = exclusive ? "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;" : "BEGIN IMMEDIATE;";
+        char ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (write(ready[1], &ok, 1) != 1) _exit(1);
+        pollfd pfd{release[0], POLLIN, 0};
+        poll(&pfd, 1, seconds > 0 ? static_cast<int>(seconds * 1000) : -1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    w.holder = pid;
+    w.releaseFd = release[1];
+    char ok = 0;
+    if (read(ready[0], &ok, 1) != 1 || !ok) ok = 0;
+    close(ready[0]);
+    return ok ? "" : "the second process could not lock the store";
+}
+
+void releaseLock(FaultWorld& w) {
+    if (w.releaseFd >= 0) close(w.releaseFd);
+    if (w.holder > 0) waitpid(w.holder, nullptr, 0);
+    w.releaseFd = -1;
+    w.holder = -1;
+}
+
+std::string limit(FaultWorld& w, int resource, rlim_t value) {
+    getrlimit(resource, &w.saved);
+    struct rlimit r = w.saved;
+    r.rlim_cur = value;
+    return setrlimit(resource, &r) == 0 ? "" : std::string("setrlimit: ") + std::strerror(errno);
+}
+
+// No file descriptor left: the lowest free number becomes the limit.
+std::string noFileDescriptors(FaultWorld& w) {
+    int lowest = dup(0);
+    if (lowest < 0) return "no descriptor to measure with";
+    close(lowest);
+    return limit(w, RLIMIT_NOFILE, static_cast<rlim_t>(lowest));
+}
+
+std::string fileSizeLimit(FaultWorld& w) {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG instead of killing
+    return limit(w, RLIMIT_FSIZE, 1);
+}
+
+void restoreLimit(FaultWorld& w, int resource) { setrlimit(resource, &w.saved); }
+
+std::string privateMounts() {
+    if (unshare(CLONE_NEWNS) != 0) return std::string("no private mount namespace (unshare: ") + std::strerror(errno) + ")";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("mount: ") + std::strerror(errno);
+    return "";
+}
+
+// The data folder on a file system of 2 MiB of its own.
+std::string smallFileSystem(FaultWorld& w) {
+    std::string why = privateMounts();
+    if (!why.empty()) return why;
+    fs::create_directories(w.dir);
+    if (mount("zv-small", w.dir.c_str(), "tmpfs", 0, "size=2m") != 0)
+        return std::string("cannot mount a small file system (") + std::strerror(errno) + ")";
+    return "";
+}
+
+std::string fillFileSystem(FaultWorld& w) {
+    w.filler = w.dir + "/filler";
+    std::ofstream out(w.filler, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+    struct statvfs st{};
+    statvfs(w.dir.c_str(), &st);
+    return st.f_bavail == 0 ? "" : "the file system did not fill up";
+}
+
+// A read-only folder that holds for root too: a read-only bind mount in a private mount
+// namespace, else the immutable flag; a user other than root gets plain permission bits.
+std::string readOnlyFolder(FaultWorld& w) {
+    if (geteuid() != 0) {
+        fs::permissions(w.dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        return "";
+    }
+    if (privateMounts().empty() && mount(w.dir.c_str(), w.dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+        mount(nullptr, w.dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+        return "";
+    std::string why = testsupport::setFolderImmutable(w.dir, true);
+    if (why.empty()) return "";
+    testsupport::setFolderImmutable(w.dir, false);
+    return "neither a read-only mount nor the immutable flag can be had here (" + why + ")";
+}
+
+void writableFolder(FaultWorld& w) {
+    if (geteuid() != 0) {
+        fs::permissions(w.dir, fs::perms::owner_all, fs::perm_options::add);
+        return;
+    }
+    // Detached: the store still has files open on the read-only mount.
+    if (umount2(w.dir.c_str(), MNT_DETACH) != 0) testsupport::setFolderImmutable(w.dir, false);
+}
+
+// An open store keeps its files open, so only the immutable flag stops it from writing.
+std::string immutableNow(FaultWorld& w) {
+    if (geteuid() != 0) return "permission bits do not stop writes through files already open";
+    std::string why = testsupport::setFolderImmutable(w.dir, true);
+    if (why.empty()) return "";
+    testsupport::setFolderImmutable(w.dir, false);
+    return "no immutable flag on this file system (" + why + ")";
+}
+
+void baseline(const std::string& dir, bool crash) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        engine::Prefs p;
+        if (!p.open(dir)) _exit(1);
+        p.setInt("Coins", 1200);
+        p.setInt("Level", 3);
+        p.setString("IsLevelUnlock2OfMode1", "true");
+        p.setString("ComeFrom", "Com");
+        p.commit();
+        if (crash) _exit(p.dirty() ? 1 : 0);  // no close: the log stays behind
+        p.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the progress could not be saved before the fault";
+}
+
+class PrefsFault : public PrefsTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // In the child: "" when the case ran (its failures are reported by gtest), else why it cannot.
+    std::string play(const FaultCase& c) {
+        FaultWorld w;
+        w.dir = dir_;
+        std::string why = c.setUp ? c.setUp(w) : "";
+        if (!why.empty()) return why;
+        baseline(dir_, c.crashedBefore);
+        if (HasFatalFailure()) return "";
+        const std::string bigText(300000, 'n');  // the disk must grow to take it
+        engine::Prefs p;
+        p.setTiming(kFaultTiming);
+        if (c.atStart && !(why = c.begin(w)).empty()) return why;
+        markLog();
+        const bool opened = p.open(dir_);
+        if (!c.atStart) {
+            EXPECT_TRUE(opened && !p.readOnly() && p.getInt("Coins") == 1200);
+            if (!(why = c.begin(w)).empty()) return why;
+        }
+        if (c.readable) {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(p.getInt("Coins"), 1200);
+            EXPECT_EQ(p.getString("IsLevelUnlock2OfMode1"), "true");
+        }
+        p.setInt("Coins", 1500);
+        p.setString("IsVehicleUnlock3OfMode3", "true");
+        p.deleteKey("ComeFrom");
+        p.setString("Note", bigText);
+        for (int i = 0; i < 4; ++i) {
+            p.commit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        EXPECT_EQ(p.dirty(), c.outage);
+        EXPECT_EQ(p.getInt("Coins"), 1500);
+        EXPECT_FALSE(p.hasKey("ComeFrom"));
+        EXPECT_TRUE(fs::exists(file()));
+        const std::size_t said = errors().size() + logged(engine::LogLevel::Warning).size();
+        if (c.outage) {
+            EXPECT_GE(said, 1u) << "the fault was not reported";
+            EXPECT_LE(said, 2u) << "the fault is reported once, not on every try";
+        } else {
+            EXPECT_EQ(said, 0u);
+        }
+
+        c.end(w);
+        EXPECT_TRUE(damagedFiles().empty()) << "a passing fault moved the store aside";
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        p.commit();
+        EXPECT_FALSE(p.dirty()) << "saving did not come back after the fault";
+        if (c.outage) EXPECT_TRUE(contains(infos(), {file(), "can be written again"}));
+        EXPECT_EQ(p.getInt("Level"), 3) << "the saved values are back in use";
+        p.close();
+
+        engine::Prefs q;  // a normal restart
+        EXPECT_TRUE(q.open(dir_));
+        EXPECT_FALSE(q.readOnly());
+        EXPECT_EQ(q.getInt("Coins"), 1500);
+        EXPECT_EQ(q.getInt("Level"), 3);
+        EXPECT_EQ(q.getString("IsLevelUnlock2OfMode1"), "true");
+        EXPECT_EQ(q.getString("IsVehicleUnlock3OfMode3"), "true");
+        EXPECT_FALSE(q.hasKey("ComeFrom"));
+        EXPECT_TRUE(q.getString("Note") == bigText) << "the big text written during the fault";
+        EXPECT_TRUE(damagedFiles().empty());
+        return "";
+    }
+};
+
+TEST_P(PrefsFault, ValuesSurviveTheFaultAndARestart) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(report[0]);
+        std::string skip = play(GetParam());
+        if (!skip.empty() && write(report[1], skip.data(), skip.size()) < 0) _exit(3);
+        std::fflush(stdout);
+        _exit(!skip.empty() ? 77 : ::testing::Test::HasFailure() ? 1 : 0);
+    }
+    close(report[1]);
+    std::string skip;
+    char buf[256];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) skip.append(buf, static_cast<std::size_t>(n));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the case's process died";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << skip;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failures above";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsFault,
+    ::testing::Values(
+        FaultCase{"FileSizeLimitAtStart", true, true, true, fileSizeLimit,
+                  [](FaultWorld& w) { restoreLimit(w, RLIMIT_FSIZE); }},
+        FaultCase{"FileSizeLimitWhileRunning", false, true, true, fileSizeLimit,
+                  [](FaultWorld& w) { restoreLimit(w, RLIMIT_FSIZE); }},
+        FaultCase{"FullDiskAtStart", true, true, true, fillFileSystem,
+                  [](FaultWorld& w) { fs::remove(w.filler); }, smallFileSystem},
+        FaultCase{"FullDiskWhileRunning", false, true, true, fillFileSystem,
+                  [](FaultWorld& w) { fs::remove(w.filler); }, smallFileSystem},
+        FaultCase{"NoFileDescriptorsAtStart", true, false, true, noFileDescriptors,
+                  [](FaultWorld& w) { restoreLimit(w, RLIMIT_NOFILE); }},
+        FaultCase{"LockedBrieflyAtStart", true, true, false, [](FaultWorld& w) { return holdLock(w, 0.8); },
+                  releaseLock},
+        FaultCase{"LockedLongerThanTheWaitAtStart", true, false, true, [](FaultWorld& w) { return holdLock(w, 0); },
+                  releaseLock},
+        FaultCase{"LockedWhileRunning", false, true, true, [](FaultWorld& w) { return holdLock(w, 0, false); },
+                  releaseLock},
+        FaultCase{"ReadOnlyFolderAtStart", true, true, true, readOnlyFolder, writableFolder},
+        FaultCase{"ReadOnlyFolderAfterACrash", true, true, true, readOnlyFolder, writableFolder, nullptr, true},
+        FaultCase{"ReadOnlyWhileRunning", false, true, true, immutableNow,
+                  [](FaultWorld& w) { testsupport::setFolderImmutable(w.dir, false); }}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Crash safety: a writer killed at random moments never leaves a torn frame or a damaged file.

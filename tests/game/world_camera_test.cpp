@@ -1,16 +1,22 @@
 // The look rotation: its two limit rules, the reset at a full turn, the snap of the vertical
 // target, smoothing and noise standing still while paused, the kick, the decaying offset, and
-// the touch controller's frame-rate request.
+// the touch controller's frame-rate request; and in the real in-game scene, the look-around rig
+// swinging the follow camera round the vehicle and the frame rate asked for.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene_io/scene_io.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/application.h"
 #include "engine/time/time.h"
 #include "game/play/input_controller_mobile.h"
+#include "game/play/game_manager.h"
 #include "game/play/rotation_controller.h"
+#include "kits/motorbike/touch_drag_area.h"
+#include "kits/vehicle/car_camera.h"
 
 namespace {
 
@@ -131,6 +137,46 @@ TEST_F(Rotation, TouchControllerFindsItsRotationAndAsksForSixtyFrames) {
     e.frame(1.0 / 60);
     EXPECT_EQ(input->RController.get(), rc);
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+}
+
+// In the shipped scene the stick (or a drag) turns the rig, and the chase camera swings round the
+// car by that angle from behind it, still looking at it and never below the road.
+TEST(LookAround, SwingsTheFollowCameraRoundTheVehicle) {
+    const std::string oldRoot = engine::SceneIO::assetRoot();
+    engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
+    {
+        engine::Engine e;
+        e.prefs().setInt("Level", 2);
+        e.prefs().setInt("CarMode", 1);
+        engine::Application::setTargetFrameRate(-1);
+        ASSERT_TRUE(e.loadSceneNow("InGame"));
+        auto run = [&](int frames) {
+            for (int i = 0; i < frames; ++i) e.frame(1.0 / 60);
+        };
+        run(90);
+        EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+        game::GameManager* gm = game::GameManager::instance.get();
+        ASSERT_TRUE(gm && gm->player && gm->vehicleCam);
+        const engine::GameObject* car = gm->player.get();
+        auto bearing = [&] {  // degrees of the camera round the car, 0 straight behind, + to the right
+            engine::Vec3 d = gm->vehicleCam->transform().position() - car->transform.position();
+            engine::Vec3 f = car->transform.forward();
+            float side = d.x * f.z - d.z * f.x, back = -(d.x * f.x + d.z * f.z);
+            return std::atan2(side, back) * 180.0f / 3.14159265f;
+        };
+        EXPECT_NEAR(bearing(), 0, 3) << "behind the car to start with";
+        kits::TouchDragArea::setStick({1, 0});
+        run(120);  // 0.75 degrees a frame: 90 degrees
+        kits::TouchDragArea::setStick({0, 0});
+        run(180);
+        EXPECT_NEAR(std::fabs(bearing()), 90, 4) << "beside the car";
+        const engine::Vec3 cam = gm->vehicleCam->transform().position();
+        EXPECT_GT(cam.y, car->transform.position().y) << "above the road";
+        const engine::Vec3 look = gm->vehicleCam->transform().forward();
+        const engine::Vec3 toCar = (car->transform.position() - cam).normalized();
+        EXPECT_GT(look.x * toCar.x + look.y * toCar.y + look.z * toCar.z, 0.95f) << "still looking at the car";
+    }
+    engine::SceneIO::setAssetRoot(oldRoot);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "kit_fixtures.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/motorbike/touch_drag_area.h"
 #include "kits/vehicle/drive_controls.h"
@@ -186,5 +187,49 @@ TEST(TouchDragArea, ReportsDragInFreeAndFixedModes) {
     Input::setTouches({});
     e.frame(1.0 / 60);
     EXPECT_FALSE(area->touching);
+    EXPECT_EQ(area->getDragDirection(true), (Vec2{0, 0}));
+}
+
+// On a canvas, a drag begins only where the area is the front-most UI: a finger put down on a
+// button laid over the area is the button's. A controller stick stands in for a fixed drag.
+TEST(TouchDragArea, LeavesWhatLiesOverItAloneAndTakesAStick) {
+    Engine e;
+    GameObject* canvas = e.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    auto* areaRt = e.createObject("Look", canvas)->addComponent<RectTransform>();
+    areaRt->anchorMin = {0, 0};
+    areaRt->anchorMax = {1, 1};
+    areaRt->sizeDelta = {0, 0};
+    auto* area = areaRt->gameObject()->addComponent<TouchDragArea>();
+    auto* buttonRt = e.createObject("Gas", canvas)->addComponent<RectTransform>();
+    buttonRt->sizeDelta = {200, 200};
+    buttonRt->setAnchoredPosition({600, -300});  // from the canvas centre: (1560, 240)
+    buttonRt->gameObject()->addComponent<Image>();
+    run(e, 1);
+    auto touch = [&](Vec2 p, TouchPhase ph) {
+        Input::setTouches({Touch{2, p, {}, ph}});
+        e.frame(1.0 / 60);
+    };
+    touch({1560, 240}, TouchPhase::Began);
+    touch({1400, 240}, TouchPhase::Moved);
+    EXPECT_FALSE(area->touching) << "the button's finger";
+    touch({1400, 240}, TouchPhase::Ended);
+    touch({900, 600}, TouchPhase::Began);
+    touch({1000, 600}, TouchPhase::Moved);
+    EXPECT_TRUE(area->touching);
+    EXPECT_NEAR(area->getDragDirection(true).x, 100.0f / area->dragRange, 1e-5f);
+    touch({1000, 600}, TouchPhase::Ended);
+    Input::setTouches({});
+    e.frame(1.0 / 60);
+
+    TouchDragArea::setStick({0.5f, -1});
+    e.frame(1.0 / 60);
+    EXPECT_EQ(area->getDragDirection(true), (Vec2{0, 0})) << "an area that takes no stick";
+    area->takesStick = true;
+    e.frame(1.0 / 60);
+    EXPECT_NEAR(area->getDragDirection(true).x, 0.5f / std::sqrt(1.25f), 1e-5f) << "at most length 1";
+    EXPECT_NEAR(area->getDragDirection(true).y, -1.0f / std::sqrt(1.25f), 1e-5f);
+    TouchDragArea::setStick({});
+    e.frame(1.0 / 60);
     EXPECT_EQ(area->getDragDirection(true), (Vec2{0, 0}));
 }

@@ -28,7 +28,7 @@ constexpr double kVideoGrace = 2.0;
 
 bool rewardedKind(const std::string& what) { return what.find("ewarded") != std::string::npos; }
 
-std::string signed_(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
+std::string signed_(long long v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 }  // namespace
 
@@ -127,7 +127,7 @@ std::string CoinLedger::causeOf(int before, int after, std::string& evidence) {
     // The change an amount makes from this balance, saturated as the game saturates it.
     auto pays = [&](int amount) {
         if (game::GameData::ClampCoins(static_cast<std::int64_t>(before) + amount) != after) return false;
-        if (after - before != amount) evidence = signed_(amount) + " saturated at the limit";
+        if (static_cast<std::int64_t>(after) - before != amount) evidence = signed_(amount) + " saturated at the limit";
         return true;
     };
     if (pays(kCoinPickup) && newlyCollectedCoin()) return "coin pickup";
@@ -148,7 +148,7 @@ std::string CoinLedger::causeOf(int before, int after, std::string& evidence) {
     }
     evidence.clear();
     if (pays(-kContinuePrice) && a && a->runs("OnUseCoinsToContinue")) return "continue";
-    if (a && (a->runs("BuyCarusingCoins") || a->runs("BuyBike")) && a->price > 0 && after - before == -a->price) {
+    if (a && (a->runs("BuyCarusingCoins") || a->runs("BuyBike")) && a->price > 0 && static_cast<std::int64_t>(after) - before == -a->price) {
         evidence = "price " + std::to_string(a->price);
         return "vehicle bought";
     }
@@ -163,7 +163,8 @@ std::string CoinLedger::causeOf(int before, int after, std::string& evidence) {
 
 void CoinLedger::heard(int before, int after) {
     ++changes_;
-    const int delta = after - before;
+    // A wrapped balance would overflow an int difference.
+    const std::int64_t delta = static_cast<std::int64_t>(after) - before;
     std::string evidence;
     std::string cause = causeOf(before, after, evidence);
     char line[256];

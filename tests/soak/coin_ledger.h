@@ -80,7 +80,7 @@ private:
     std::int64_t tracked_ = 0;
     std::int64_t credited_ = 0, debited_ = 0;
     std::size_t changes_ = 0;
-    std::map<std::string, std::map<int, int>> byCause_;  // cause -> amount -> times
+    std::map<std::string, std::map<std::int64_t, int>> byCause_;  // cause -> amount -> times
     std::vector<std::string> problems_;
     std::vector<std::string> recent_;  // the last changes, for the report of a fault
 };

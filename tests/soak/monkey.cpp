@@ -18,6 +18,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/prefs/prefs.h"
 #include "engine/time/time.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -29,6 +30,7 @@
 #include "game/progress/game_data.h"
 #include "kits/ads/ad_kit.h"
 #include "kits/vehicle/drive_controls.h"
+#include "tests/support/immutable.h"
 
 namespace soak {
 
@@ -115,11 +117,24 @@ int Monkey::run() {
     if (!options_.verbose)
         engine::Log::setEchoLevel(static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
     int index = 0;
-    while (played_ < options_.gameSeconds - 1e-6) {
+    while (played_ < options_.gameSeconds - 1e-6 && readOnlyRefused_.empty()) {
         double seconds = std::min(options_.gameSeconds - played_, uniform(240, 1200));
+        // Short runs, so the game also restarts on the read-only store.
+        if (options_.readOnlyHalfWay) seconds = std::min(seconds, options_.gameSeconds * 0.3);
         playRun(index++, seconds);
     }
     game::Autopilot::setEnabled(false);
+    if (options_.readOnlyHalfWay) {
+        testsupport::setFolderImmutable(options_.dataDir, false);
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(options_.dataDir, ec))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos)
+                storeProblems_.push_back("the store was moved aside as damaged: " + e.path().string());
+        if (!readOnlyRefused_.empty()) {
+            out_ << "soak: skipped: the store cannot be made read-only here (" << readOnlyRefused_ << ")\n";
+            return 77;
+        }
+    }
     out_ << "soak: seed " << options_.seed << ", " << static_cast<long long>(played_) << " s of game time in " << index
          << " runs of the game, " << frames_ << " frames, " << levelsFinished_ << " levels finished\n";
     out_ << "soak: scenes entered:";
@@ -133,7 +148,10 @@ int Monkey::run() {
     for (std::size_t i = 0; i < top.size() && i < 12; ++i) out_ << " " << top[i].second << " " << top[i].first;
     out_ << " (" << taps_.size() << " different)\n";
     ledger_.report(out_);
-    return ledger_.ok() ? 0 : 1;
+    if (options_.readOnlyHalfWay)
+        out_ << "soak: the store was read-only from half-way on, " << coinsWhenReadOnly_ << " coins saved in it\n";
+    for (const std::string& p : storeProblems_) out_ << "soak: store: " << p << "\n";
+    return ledger_.ok() && storeProblems_.empty() ? 0 : 1;
 }
 
 void Monkey::playRun(int index, double seconds) {
@@ -159,6 +177,7 @@ void Monkey::playRun(int index, double seconds) {
     if (options_.verbose) out_ << "soak: " << label << ", " << seconds << " s, menu " << o.sets[0] << "\n";
     if (index == 0 && options_.startCoins >= 0) game::setPrefInt("Coins", static_cast<int>(options_.startCoins));
     ledger_.beginRun(label);
+    if (storeReadOnly_) checkReadOnlyStore(r);
     r.runner->start(false);
     const double start = r.now();
     r.nextAction = start + 0.5;
@@ -190,6 +209,8 @@ void Monkey::playRun(int index, double seconds) {
         r.runner->runFrames(1);
         ++frames_;
         ledger_.afterFrame();
+        if (options_.readOnlyHalfWay && !storeReadOnly_ && played_ + r.now() - start >= options_.gameSeconds / 2)
+            makeStoreReadOnly(r);
         levelsFinished_ += game::Autopilot::ridesFinished - finishedBefore;
         const std::string& scene = r.e->activeSceneName();
         if (scene != r.scene) {
@@ -371,6 +392,30 @@ void Monkey::handleAds(Run& r) {
     bool ready = chance(0.6);
     count(std::string("ads: ") + net + (ready ? " ready" : " empty"));
     kits::AdKit::setFill(net, "", ready);
+}
+
+void Monkey::makeStoreReadOnly(Run& r) {
+    if (r.e->prefs().dirty()) return;  // after a frame whose changes are all saved
+    std::string why = testsupport::setFolderImmutable(options_.dataDir, true);
+    if (!why.empty()) {
+        testsupport::setFolderImmutable(options_.dataDir, false);
+        readOnlyRefused_ = why;
+        played_ = options_.gameSeconds;
+        return;
+    }
+    storeReadOnly_ = true;
+    coinsWhenReadOnly_ = game::GameData::GetCoins();
+    count("store made read-only");
+}
+
+// A run on the read-only store shows what was saved before it became read-only.
+void Monkey::checkReadOnlyStore(Run& r) {
+    const engine::Prefs& p = r.e->prefs();
+    if (!p.isOpen() || !p.readOnly())
+        storeProblems_.push_back("the read-only store was not opened read-only");
+    if (game::GameData::GetCoins() != coinsWhenReadOnly_)
+        storeProblems_.push_back("a run on the read-only store starts with " + std::to_string(game::GameData::GetCoins()) +
+                                 " coins, the store holds " + std::to_string(coinsWhenReadOnly_));
 }
 
 void Monkey::toggleAutopilot(Run&) {

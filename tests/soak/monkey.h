@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/soak/coin_ledger.h"
 
@@ -25,12 +26,16 @@ struct MonkeyOptions {
     std::string assets;        // empty: the build's asset folder
     bool verbose = false;      // print every action
     long long startCoins = -1; // 0 or more: the balance stored before the first run starts
+    // The store's files become immutable half-way (root included), so the rest is played on a
+    // store that cannot be written: the values live in memory, a restart shows what was saved.
+    bool readOnlyHalfWay = false;
 };
 
 class Monkey {
 public:
     Monkey(MonkeyOptions options, std::ostream& out);
-    // Plays until the game time is used up. 0: no fault found; 1: the ledger found one.
+    // Plays until the game time is used up. 0: no fault found; 1: the ledger found one;
+    // 77: the store could not be made read-only here.
     int run();
 
 private:
@@ -44,6 +49,8 @@ private:
     void moveClock(Run& r);
     void handleAds(Run& r);
     void toggleAutopilot(Run& r);
+    void makeStoreReadOnly(Run& r);
+    void checkReadOnlyStore(Run& r);
     double uniform(double lo, double hi);
     int pick(int n);
     bool chance(double p);
@@ -59,6 +66,10 @@ private:
     std::map<std::string, int> scenes_;
     std::map<std::string, int> taps_;
     int levelsFinished_ = 0;
+    bool storeReadOnly_ = false;
+    int coinsWhenReadOnly_ = 0;
+    std::string readOnlyRefused_;  // why the store could not be made read-only
+    std::vector<std::string> storeProblems_;
 };
 
 }  // namespace soak

@@ -1,9 +1,10 @@
 // zevrando-soak: the seeded monkey over the whole game, headless (see monkey.h).
 //   zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--coins N]
-//                 [--verbose]
+//                 [--verbose] [--read-only-half-way]
 // Prints what was played and the coin ledger. Exit status 0: no fault found; 1: the ledger found
-// one; 2: a bad command line. A crash or a sanitizer report ends the process on its own.
-// Depends on monkey.h.
+// one; 2: a bad command line; 77: skipped (the store cannot be made read-only here). A crash or a
+// sanitizer report ends the process on its own.
+// Depends on monkey.h, tests/support/immutable.h.
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "tests/soak/data_dir.h"
 #include "tests/soak/monkey.h"
+#include "tests/support/immutable.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ bool number(const char* text, double& out) {
 int usage(const std::string& why) {
     if (!why.empty()) std::cerr << "zevrando-soak: " << why << "\n";
     std::cerr << "usage: zevrando-soak [--seed N] [--minutes M | --hours H] [--data-dir DIR] [--assets DIR] [--coins N]\n"
-                 "                     [--verbose]\n"
+                 "                     [--verbose] [--read-only-half-way]\n"
                  "  --seed N       seed of the monkey and of the game (default 1)\n"
                  "  --minutes M    game time to play, in all runs of the game together (default 5)\n"
                  "  --hours H      the same in hours\n"
@@ -31,7 +33,8 @@ int usage(const std::string& why) {
                  "                 which is emptied first (default: the soak's own folder under the temp dir)\n"
                  "  --assets DIR   the asset folder (default: the build's)\n"
                  "  --coins N      the coin balance the first run starts with (0 to 2147483647)\n"
-                 "  --verbose      print every action\n";
+                 "  --verbose      print every action\n"
+                 "  --read-only-half-way  make the store's files immutable half-way through\n";
     return 2;
 }
 
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
                 return usage(std::string("--coins needs a whole number from 0 to 2147483647, got \"") + argv[i + 1] + "\"");
             o.startCoins = n;
             ++i;
+        } else if (a == "--read-only-half-way") {
+            o.readOnlyHalfWay = true;
         } else if (a == "--help") {
             return usage("");
         } else {
@@ -75,6 +80,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (o.dataDir.empty())
         o.dataDir = (std::filesystem::temp_directory_path(ec) / ("zevrando-soak-data-" + std::to_string(o.seed))).string();
+    // Flags left by a read-only soak that was stopped, only in a folder the soak made.
+    if (std::filesystem::exists(std::filesystem::path(o.dataDir) / soak::kDataDirMarker, ec))
+        testsupport::setFolderImmutable(o.dataDir, false);
     if (std::string why; !soak::prepareDataDir(o.dataDir, why)) {
         std::cerr << "zevrando-soak: " << why << "\n";
         return 2;
