@@ -1,0 +1,4 @@
+// Fixture: a type the layer list forgets.
+#include "engine/core/registry.h"
+ZV_TYPE(Forgotten, engine::Behaviour) {}
+ZV_TYPE(Listed, engine::Behaviour) {}
