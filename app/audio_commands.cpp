@@ -4,11 +4,12 @@
 
 #include "app/command_kit.h"
 #include "engine/audio/audio.h"
+#include "engine/core/registry.h"
 #include "engine/platform/scenario.h"
 
 namespace engine {
 
-[[maybe_unused]] static const bool audioCommandsRegistered = [] {
+ZV_ON_REGISTER(audio_commands) {
     using namespace commandkit;
     ScenarioCommands::add({"expect volume",
                            [](const Args& a) {
@@ -20,7 +21,6 @@ namespace engine {
                                if (std::fabs(now - numberOf(a[0])) <= 0.001) ctx.pass();
                                else ctx.fail("master volume " + a[0], fmt(now));
                            }});
-    return true;
-}();
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "app/command_kit.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
@@ -398,7 +399,7 @@ void addTextSearch(const std::string& cmd, bool journal, bool present) {
                            }});
 }
 
-[[maybe_unused]] const bool registered = [] {
+ZV_ON_REGISTER(builtin_commands) {
     addFlowCommands();
     ScenarioCommands::add({"call", checkCall, runCall});
     addPrefCommands();
@@ -407,8 +408,7 @@ void addTextSearch(const std::string& cmd, bool journal, bool present) {
     addTextSearch("expect nolog", false, false);
     addTextSearch("expect journal", true, true);
     addTextSearch("expect nojournal", true, false);
-    return true;
-}();
+}
 
 }  // namespace
 

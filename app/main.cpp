@@ -8,10 +8,14 @@
 
 #include "app/demo.h"
 #include "app/desktop_options.h"
+#include "app/register_types.h"
 #include "app/runner_options.h"
 #include "app/window_loader.h"
+#include "game/register_types.h"
 
 int main(int argc, char** argv) {
+    game::registerTypes();
+    app::registerTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::DesktopOptions desktop;
     std::string error;

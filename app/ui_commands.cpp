@@ -6,6 +6,7 @@
 
 #include "app/command_kit.h"
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/platform/scenario.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -60,7 +61,7 @@ T* partOf(Component* c, GameObject* g, bool searchChildren) {
 
 }  // namespace
 
-[[maybe_unused]] static const bool uiCommandsRegistered = [] {
+ZV_ON_REGISTER(ui_commands) {
     ScenarioCommands::add({"click",
                            [](const Args& a) {
                                std::string e = arity(a, 1, 2, "click OP [ARG]");
@@ -120,7 +121,6 @@ T* partOf(Component* c, GameObject* g, bool searchChildren) {
                                if (std::fabs(p.x - numberOf(a[1])) <= 0.5 && std::fabs(p.y - numberOf(a[2])) <= 0.5) ctx.pass();
                                else ctx.fail(want, fmt(p.x) + " " + fmt(p.y));
                            }});
-    return true;
-}();
+}
 
 }  // namespace engine

@@ -200,8 +200,9 @@ void runExpectAnimator(ScenarioContext& ctx, const std::vector<std::string>& arg
     else ctx.fail(expected, foundText);
 }
 
-[[maybe_unused]] const bool expectAnimatorRegistered =
+ZV_ON_REGISTER(animator_command) {
     ScenarioCommands::add({"expect animator", checkExpectAnimator, runExpectAnimator, false});
+}
 
 }  // namespace
 

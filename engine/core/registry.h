@@ -402,38 +402,76 @@ public:
 #define ZV_CONCAT_INNER(a, b) a##b
 #define ZV_CONCAT(a, b) ZV_CONCAT_INNER(a, b)
 
-// Registers component type T (named as written) with base type Base; the body fills `t`.
+// Registration. Each macro defines one function of C linkage (zvType_T, zvRecord_R, zvEnum_E,
+// zvModule_NAME, zvOnRegister_NAME) that its layer's registerTypes() calls, listed in the layer's
+// register_types.cpp: nothing registers from a static initialiser, so the libraries link like any
+// other and a name registered twice is a link error. Sources of a program itself (tests,
+// benchmarks: compiled with ZV_PROGRAM_SOURCES) also call theirs when the program starts.
+#ifdef ZV_PROGRAM_SOURCES
+#define ZV_AT_PROGRAM_START(FN)                                                                             \
+    extern "C" void FN();                                                                                   \
+    [[maybe_unused]] static const bool ZV_CONCAT(FN, _atStart) = (FN(), true);
+#else
+#define ZV_AT_PROGRAM_START(FN)
+#endif
+
+// Component type T (named as written) with base type Base; the body fills `t`.
 #define ZV_TYPE(T, Base)                                                                                    \
     static void ZV_CONCAT(zvReflect_, T)(::engine::TypeBuilder<T> & t);                                     \
-    [[maybe_unused]] static const bool ZV_CONCAT(zvRegistered_, T) = ::engine::Registry::addType(           \
-        #T, typeid(T), typeid(Base), [](::engine::TypeInfo& info) {                                         \
+    ZV_AT_PROGRAM_START(ZV_CONCAT(zvType_, T))                                                              \
+    extern "C" void ZV_CONCAT(zvType_, T)() {                                                               \
+        ::engine::Registry::addType(#T, typeid(T), typeid(Base), [](::engine::TypeInfo& info) {             \
             ::engine::detail::fillFactory<T>(info);                                                         \
             ::engine::TypeBuilder<T> builder(info);                                                         \
             ZV_CONCAT(zvReflect_, T)(builder);                                                              \
         });                                                                                                 \
+    }                                                                                                       \
     static void ZV_CONCAT(zvReflect_, T)([[maybe_unused]] ::engine::TypeBuilder<T> & t)
 
 // Runs `body` (with `engine::Engine& e`) for every Engine created.
 #define ZV_ENGINE_MODULE(NAME)                                                                              \
-    static void ZV_CONCAT(zvModule_, NAME)(::engine::Engine & e);                                           \
-    [[maybe_unused]] static const bool ZV_CONCAT(zvModuleRegistered_, NAME) =                               \
-        ::engine::Engine::registerModule(#NAME, [](::engine::Engine& e) { ZV_CONCAT(zvModule_, NAME)(e); }); \
-    static void ZV_CONCAT(zvModule_, NAME)([[maybe_unused]] ::engine::Engine & e)
+    static void ZV_CONCAT(zvModuleBody_, NAME)(::engine::Engine & e);                                       \
+    extern "C" void ZV_CONCAT(zvModule_, NAME)() {                                                          \
+        ::engine::Engine::registerModule(#NAME, [](::engine::Engine& e) { ZV_CONCAT(zvModuleBody_, NAME)(e); }); \
+    }                                                                                                       \
+    static void ZV_CONCAT(zvModuleBody_, NAME)([[maybe_unused]] ::engine::Engine & e)
+
+// Defines NS::registerTypes() (declared in NS/register_types.h): calls every registration function
+// LIST names (LIST(X) expands to X(zvType_A) X(zvEnum_B) ...) once, then the statements after
+// LIST (the layer below's registration).
+#define ZV_DECLARE_REGISTRATION(FN) extern "C" void FN();
+#define ZV_CALL_REGISTRATION(FN) FN();
+#define ZV_LAYER_REGISTRATION(NS, LIST, ...)                                                                \
+    LIST(ZV_DECLARE_REGISTRATION)                                                                           \
+    void NS::registerTypes() {                                                                              \
+        static bool registered = false;                                                                     \
+        if (registered) return;                                                                             \
+        registered = true;                                                                                  \
+        LIST(ZV_CALL_REGISTRATION)                                                                          \
+        __VA_ARGS__                                                                                         \
+    }
+
+// Runs `body` once, when the layer registers (settings a module declares, hooks between kits,
+// scenario commands).
+#define ZV_ON_REGISTER(NAME) extern "C" void ZV_CONCAT(zvOnRegister_, NAME)()
 
 #define ZV_RECORD(R)                                                                                        \
-    static void ZV_CONCAT(zvRecord_, R)(::engine::RecordBuilder<R> & r);                                    \
-    [[maybe_unused]] static const bool ZV_CONCAT(zvRecordRegistered_, R) = ::engine::Registry::addRecord(   \
-        #R, typeid(R), [](::engine::RecordInfo& info) {                                                     \
+    static void ZV_CONCAT(zvRecordFields_, R)(::engine::RecordBuilder<R> & r);                              \
+    ZV_AT_PROGRAM_START(ZV_CONCAT(zvRecord_, R))                                                            \
+    extern "C" void ZV_CONCAT(zvRecord_, R)() {                                                             \
+        ::engine::Registry::addRecord(#R, typeid(R), [](::engine::RecordInfo& info) {                       \
             ::engine::RecordBuilder<R> builder(info);                                                       \
-            ZV_CONCAT(zvRecord_, R)(builder);                                                               \
+            ZV_CONCAT(zvRecordFields_, R)(builder);                                                         \
         });                                                                                                 \
-    static void ZV_CONCAT(zvRecord_, R)([[maybe_unused]] ::engine::RecordBuilder<R> & r)
+    }                                                                                                       \
+    static void ZV_CONCAT(zvRecordFields_, R)([[maybe_unused]] ::engine::RecordBuilder<R> & r)
 
 #define ZV_ENUM(E, ...)                                                                                     \
-    [[maybe_unused]] static const bool ZV_CONCAT(zvEnumRegistered_, E) = ::engine::Registry::addEnum(       \
-        #E, typeid(E), [] {                                                                                 \
-            std::vector<std::pair<std::string, int>> v;                                                     \
-            for (auto& [n, e] : std::initializer_list<std::pair<const char*, E>> __VA_ARGS__)              \
-                v.emplace_back(n, static_cast<int>(e));                                                     \
-            return v;                                                                                       \
-        }())
+    ZV_AT_PROGRAM_START(ZV_CONCAT(zvEnum_, E))                                                              \
+    extern "C" void ZV_CONCAT(zvEnum_, E)() {                                                               \
+        std::vector<std::pair<std::string, int>> v;                                                         \
+        for (auto& [n, e] : std::initializer_list<std::pair<const char*, E>> __VA_ARGS__)                  \
+            v.emplace_back(n, static_cast<int>(e));                                                         \
+        ::engine::Registry::addEnum(#E, typeid(E), std::move(v));                                           \
+    }                                                                                                       \
+    static_assert(true)

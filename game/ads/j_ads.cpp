@@ -3,6 +3,7 @@
 // identifier and link comes from the settings file.
 #include "game/ads/j_ads.h"
 
+#include "engine/core/registry.h"
 #include "engine/platform/settings.h"
 
 namespace game {
@@ -18,11 +19,10 @@ constexpr const char* kKeys[] = {
 };
 constexpr int kAchievementCount = 6;
 
-[[maybe_unused]] const bool declared = [] {
+ZV_ON_REGISTER(j_ads_settings) {
     for (const char* k : kKeys) engine::Settings::declare(k, std::string_view(k) == "JAds.appId" ? "zevrando" : "");
     for (int i = 0; i < kAchievementCount; ++i) engine::Settings::declare("JAds.googleAchievementIDs." + std::to_string(i), "");
-    return true;
-}();
+}
 
 std::string get(const char* key) { return engine::Settings::get(key); }
 

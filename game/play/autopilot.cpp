@@ -682,11 +682,10 @@ void runAutopilot(engine::ScenarioContext& ctx, const std::vector<std::string>& 
              "still " + Autopilot::state + " near waypoint " + std::to_string(Autopilot::waypoint));
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+ZV_ON_REGISTER(autopilot_command) {
     engine::Settings::declare(kSetting, "off");
     engine::ScenarioCommands::add({"autopilot", checkAutopilot, runAutopilot});
-    return true;
-}();
+}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
@@ -82,7 +83,7 @@ std::string readOptions(const Args& a, promo::PromoServerOptions& o) {
     return {};
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+ZV_ON_REGISTER(promo_commands) {
     engine::ScenarioCommands::add({"promo settle",
                                    [](const Args& a) {
                                        Args all{"settle"};
@@ -112,8 +113,7 @@ std::string readOptions(const Args& a, promo::PromoServerOptions& o) {
                                        server() = std::move(s);
                                    },
                                    true});
-    return true;
-}();
+}
 
 }  // namespace
 }  // namespace game

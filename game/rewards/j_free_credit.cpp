@@ -24,10 +24,9 @@ constexpr const char* kVideoDefaults[] = {
 // The links live in config/settings.toml ([JFreeCredit]); these are the fallback when the file
 // is missing or lacks a key, and make the keys known from the start, so
 // `--set JFreeCredit.youTubeVideoUrl.0=...` is accepted.
-[[maybe_unused]] const bool kDeclared = [] {
+ZV_ON_REGISTER(free_credit_settings) {
     for (std::size_t i = 0; i < std::size(kVideoKeys); ++i) engine::Settings::declare(kVideoKeys[i], kVideoDefaults[i]);
-    return true;
-}();
+}
 
 void notInteractable(const engine::Ref<engine::Button>& b) {
     if (engine::Button* x = b.get()) x->interactable = false;

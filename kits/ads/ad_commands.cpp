@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/platform/scenario.h"
 #include "kits/ads/ad_kit.h"
 
@@ -38,7 +39,7 @@ bool outcomeOf(const std::string& w, AdOutcome& out) {
     return true;
 }
 
-[[maybe_unused]] const bool registered = [] {
+ZV_ON_REGISTER(ad_commands) {
     engine::ScenarioCommands::add({"ads", checkAds, [](engine::ScenarioContext&, const Args& a) {
                                        AdKit::setFill(a[0], a.size() == 3 ? a[1] : std::string(), a.back() == "ready");
                                    }});
@@ -54,8 +55,7 @@ bool outcomeOf(const std::string& w, AdOutcome& out) {
                                        if (!AdKit::endFullScreen(o))
                                            ctx.fail("a full-screen ad on screen to " + a[0], "no ad is shown");
                                    }});
-    return true;
-}();
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
@@ -66,10 +67,9 @@ bool settingFill(std::string_view network) {
 
 // The settings are known keys even when no settings file is read (test asset folders), so
 // --set ads.video=empty works everywhere.
-[[maybe_unused]] const bool declared = [] {
+ZV_ON_REGISTER(ad_kit_settings) {
     for (const char* n : {"google", "video", "reward"}) engine::Settings::declare(std::string("ads.") + n, "ready");
-    return true;
-}();
+}
 
 }  // namespace
 

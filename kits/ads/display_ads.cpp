@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "kits/ads/ad_kit.h"
 
@@ -51,11 +52,10 @@ void onFillChange(std::string_view network, std::string_view kind, bool ready) {
     if ((kind.empty() || kind == "rewarded") && s.rewarded) s.rewarded->expire();
 }
 
-[[maybe_unused]] const bool hooked = [] {
+ZV_ON_REGISTER(display_ads_hooks) {
     AdKit::addFillListener(onFillChange);
     AdKit::addResetHook(&DisplayAds::reset);
-    return true;
-}();
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "kits/ads/reward_ads.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "kits/ads/ad_kit.h"
 
@@ -68,11 +69,10 @@ void onFillChange(std::string_view network, std::string_view kind, bool ready) {
     }
 }
 
-[[maybe_unused]] const bool hooked = [] {
+ZV_ON_REGISTER(reward_ads_hooks) {
     AdKit::addFillListener(onFillChange);
     AdKit::addResetHook(&RewardAds::reset);
-    return true;
-}();
+}
 
 }  // namespace
 

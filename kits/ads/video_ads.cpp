@@ -1,6 +1,7 @@
 // The video network stand-in (see video_ads.h).
 #include "kits/ads/video_ads.h"
 
+#include "engine/core/registry.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "kits/ads/ad_kit.h"
@@ -37,10 +38,9 @@ ShowResult resultOf(AdOutcome outcome) {
     return ShowResult::Failed;
 }
 
-[[maybe_unused]] const bool hooked = [] {
+ZV_ON_REGISTER(video_ads_hooks) {
     AdKit::addResetHook(&VideoAds::reset);
-    return true;
-}();
+}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
@@ -272,6 +273,6 @@ void Messaging::reset() { messaging() = MessagingState{}; }
 namespace kits {
 namespace {
 // Known so that `--set services.dependencies=missing` is accepted.
-[[maybe_unused]] const bool kDeclared = (engine::Settings::declare("services.dependencies", "available"), true);
+ZV_ON_REGISTER(services_settings) { engine::Settings::declare("services.dependencies", "available"); }
 }  // namespace
 }  // namespace kits

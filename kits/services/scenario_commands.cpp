@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 #include "kits/services/cloud_services.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-[[maybe_unused]] const bool kRegistered = [] {
+ZV_ON_REGISTER(services_commands) {
     engine::ScenarioCommands::add({"signin",
                                    [](const Args& a) -> std::string {
                                        if (a.size() != 1 || (a[0] != "ok" && a[0] != "failed"))
@@ -31,8 +32,7 @@ using Args = std::vector<std::string>;
                                    [](engine::ScenarioContext&, const Args& a) {
                                        Messaging::deliver(PushMessage{engine::unquoteWord(a[0]), {}});
                                    }});
-    return true;
-}();
+}
 
 }  // namespace
 }  // namespace kits

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/physics/rigidbody.h"
@@ -132,7 +133,7 @@ std::string digest(engine::Engine& e, int& bodies) {
     return buf;
 }
 
-[[maybe_unused]] const bool registered = [] {
+ZV_ON_REGISTER(vehicle_commands) {
     engine::ScenarioCommands::add({"physics digest",
                                    [](const Args& a) -> std::string { return a.empty() ? "" : "needs physics digest"; },
                                    [](engine::ScenarioContext& ctx, const Args&) {
@@ -177,8 +178,7 @@ std::string digest(engine::Engine& e, int& bodies) {
                                        driveControlFromName(a[0], c);
                                        ScreenControls::release(c);
                                    }});
-    return true;
-}();
+}
 
 }  // namespace
 }  // namespace kits

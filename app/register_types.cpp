@@ -1,0 +1,17 @@
+// Every component type, record, enum, engine module and start-up hook of app/ (the window module aside), in the order
+// app::registerTypes() registers them. The layering check (tools/check_layers.cmake) fails when
+// a ZV_ registration in app/ is missing here.
+#include "app/register_types.h"
+
+#include "engine/core/registry.h"
+
+#define ZV_APP_REGISTRATIONS(X) \
+    X(zvOnRegister_audio_commands) \
+    X(zvOnRegister_builtin_commands) \
+    X(zvType_EngineDemoDirector) \
+    X(zvEnum_RunnerProbeMode) \
+    X(zvRecord_RunnerProbeSlot) \
+    X(zvType_RunnerProbe) \
+    X(zvOnRegister_ui_commands) \
+
+ZV_LAYER_REGISTRATION(app, ZV_APP_REGISTRATIONS)

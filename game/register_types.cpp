@@ -1,0 +1,94 @@
+// Every component type, record, enum, engine module and start-up hook of game/, in the order
+// game::registerTypes() registers them. The layering check (tools/check_layers.cmake) fails when
+// a ZV_ registration in game/ is missing here.
+#include "game/register_types.h"
+
+#include "engine/core/registry.h"
+#include "kits/register_types.h"
+
+#define ZV_GAME_REGISTRATIONS(X) \
+    X(zvRecord_AdsPages) \
+    X(zvRecord_Adstiming) \
+    X(zvRecord_MoreGameDetail) \
+    X(zvType_AdsDataHelper) \
+    X(zvType_JAdController) \
+    X(zvOnRegister_j_ads_settings) \
+    X(zvType_JAdsHandler) \
+    X(zvType_JChartboost) \
+    X(zvType_JGoogleAds) \
+    X(zvType_JRewardVideoHandler) \
+    X(zvType_JVideoAds) \
+    X(zvType_MusicOnOff) \
+    X(zvType_SoundBaseOnSlider) \
+    X(zvType_SoundOnOff) \
+    X(zvType_LevelButtons) \
+    X(zvType_Menu) \
+    X(zvModule_bike_menu_scene) \
+    X(zvType_MenuZevrando) \
+    X(zvType_newmenu) \
+    X(zvEnum_TweenType) \
+    X(zvEnum_TweenDirection) \
+    X(zvRecord_TweenComponentDetail) \
+    X(zvType_PageTween) \
+    X(zvType_PanelTween) \
+    X(zvType_PanelTween1) \
+    X(zvType_PanelTween2) \
+    X(zvType_SignInPage) \
+    X(zvType_SplashLoader) \
+    X(zvType_StorePage) \
+    X(zvType_textloding) \
+    X(zvOnRegister_autopilot_command) \
+    X(zvType_Autopilot) \
+    X(zvModule_autopilot) \
+    X(zvType_ButtonController) \
+    X(zvType_CoinHandler) \
+    X(zvRecord_CollisionInfo) \
+    X(zvType_Controller) \
+    X(zvType_DestroyInSec) \
+    X(zvType_DirectionHandler) \
+    X(zvType_DollarHandler) \
+    X(zvType_fallHandler) \
+    X(zvType_GameManager) \
+    X(zvType_GearManager) \
+    X(zvType_HitDetector) \
+    X(zvType_InputControllerMobile) \
+    X(zvType_instantiate) \
+    X(zvType_LevelFaild) \
+    X(zvType_LevelRoute) \
+    X(zvType_Levelcomplet) \
+    X(zvType_MobileDriveButtons) \
+    X(zvType_OnFinished) \
+    X(zvType_ParkingController) \
+    X(zvType_PathCamera) \
+    X(zvType_PlayerCollision) \
+    X(zvType_RotationController) \
+    X(zvType_Score) \
+    X(zvType_SimpleAI) \
+    X(zvType_TriggerHandler) \
+    X(zvType_TriggerMoveAI) \
+    X(zvType_VipBonusImage) \
+    X(zvType_GameData) \
+    X(zvModule_game_data) \
+    X(zvType_PrefSetUpManager) \
+    X(zvType_BigAd2017) \
+    X(zvRecord_JMoreGameClass) \
+    X(zvType_JMoreGameList) \
+    X(zvOnRegister_promo_commands) \
+    X(zvType_SmallAd2017) \
+    X(zvType_DailyReward) \
+    X(zvOnRegister_free_credit_settings) \
+    X(zvType_JFreeCredit) \
+    X(zvEnum_TypeOfButton) \
+    X(zvEnum_TypeOfMessage) \
+    X(zvType_PopUpManager) \
+    X(zvType_SubTimer) \
+    X(zvType_SubscribeButton) \
+    X(zvType_Example) \
+    X(zvType_JAllCalls) \
+    X(zvType_JFacebook) \
+    X(zvType_JFirebaseManager) \
+    X(zvType_JGameServices) \
+    X(zvType_JNotification) \
+    X(zvType_JRandomAnimator) \
+
+ZV_LAYER_REGISTRATION(game, ZV_GAME_REGISTRATIONS, kits::registerTypes();)
