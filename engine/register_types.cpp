@@ -31,6 +31,8 @@
     X(zvRecord_RaycastHit) \
     X(zvEnum_Surface) \
     X(zvType_MeshRenderer) \
+    X(zvEnum_RenderLook) \
+    X(zvType_RenderHint) \
     X(zvModule_scene_io) \
     X(zvModule_tweens) \
     X(zvEnum_TextAnchor) \
