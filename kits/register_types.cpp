@@ -20,7 +20,9 @@
     X(zvType_BikeCamera) \
     X(zvType_BikeController) \
     X(zvType_BikeRider) \
+    X(zvOnRegister_motorbike_commands) \
     X(zvType_TouchDragArea) \
+    X(zvModule_touch_drag_area) \
     X(zvOnRegister_services_settings) \
     X(zvModule_services_kit) \
     X(zvOnRegister_services_commands) \

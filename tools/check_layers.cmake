@@ -79,6 +79,13 @@ foreach(layer engine kits game testkit app)
     if(rel MATCHES "^app/desktop_")
       continue()
     endif()
+    # A registration from a static initialiser would only run if something else pulled its
+    # object file into the program.
+    file(STRINGS ${f} inits REGEX "^(\\[\\[maybe_unused\\]\\] )?(static )?const bool [A-Za-z0-9_]+ = (\\[\\]|\\()")
+    foreach(init IN LISTS inits)
+      message("layering: ${rel} registers from a static initialiser (\"${init}\"): use ZV_ON_REGISTER and list it")
+      math(EXPR problems "${problems} + 1")
+    endforeach()
     file(STRINGS ${f} regs REGEX "^ZV_(TYPE|RECORD|ENUM|ENGINE_MODULE|ON_REGISTER)\\([A-Za-z0-9_]+")
     foreach(reg IN LISTS regs)
       string(REGEX MATCH "^ZV_([A-Z_]+)\\(([A-Za-z0-9_]+)" _ "${reg}")

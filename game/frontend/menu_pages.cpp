@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/scenario.h"
@@ -163,11 +164,10 @@ void runMonkey(engine::ScenarioContext& ctx, const std::vector<std::string>& a) 
     ctx.pass();
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+ZV_ON_REGISTER(menu_page_commands) {
     engine::ScenarioCommands::add({"menu pages", checkPages, runPages});
     engine::ScenarioCommands::add({"menu monkey", checkMonkey, runMonkey});
-    return true;
-}();
+}
 
 }  // namespace
 

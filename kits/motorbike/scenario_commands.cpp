@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.h"
 #include "engine/input/input.h"
 #include "engine/platform/scenario.h"
 #include "kits/motorbike/touch_drag_area.h"
@@ -68,11 +69,10 @@ void runStick(engine::ScenarioContext&, const Args& a) {
     TouchDragArea::setStick({static_cast<float>(v[0]), static_cast<float>(v[1])});
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
+ZV_ON_REGISTER(motorbike_commands) {
     engine::ScenarioCommands::add({"drag", checkDrag, runDrag});
     engine::ScenarioCommands::add({"stick", checkStick, runStick});
-    return true;
-}();
+}
 
 }  // namespace
 
