@@ -288,6 +288,7 @@ private:
     bool musicOn() const;
     bool soundOn() const;
     void say(const std::string& message) const;
+    void resumeFromSaveMe();
 
     bool levelCompleted_ = false;   // OnLevelCompleted ran: the next button may store the next level
     bool nextTaken_ = false;        // the next button acted once
