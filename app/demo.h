@@ -1,11 +1,11 @@
 // The headless demo (`zevrando --headless --demo`, what scripts/play runs without a display): the
 // game playing itself from its splash scene (the autopilot's demo) for two and a half minutes of
 // game time when the assets have one, else the engine's own demo scene for ten seconds, printing
-// what happens. Depends on app/runner_options.h.
+// what happens. Depends on app/command_line.h.
 #pragma once
 #include <iosfwd>
 
-#include "app/runner_options.h"
+#include "app/command_line.h"
 
 namespace engine {
 

@@ -16,7 +16,7 @@
 
 #include "app/desktop_input.h"
 #include "app/desktop_look.h"
-#include "app/desktop_options.h"
+#include "app/command_line.h"
 #include "app/desktop_services.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/sdl_platform.h"

@@ -1,15 +1,14 @@
 // The game program: with no --headless it opens the desktop window (app/window_loader.h); the
 // headless side plays scenario scripts (--script) and the demo (--demo).
-// Depends on app/window_loader.h (the window module), app/desktop_options.h, app/runner_options.h,
+// Depends on app/window_loader.h (the window module), app/command_line.h,
 // app/demo.h.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/demo.h"
-#include "app/desktop_options.h"
 #include "app/register_types.h"
-#include "app/runner_options.h"
 #include "app/window_loader.h"
 #include "game/register_types.h"
 

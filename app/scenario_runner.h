@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "app/runner_options.h"
+#include "app/command_line.h"
 #include "app/scenario_script.h"
 #include "engine/platform/scenario.h"
 

@@ -3,11 +3,11 @@
 // rest of the window stack: that alone took more than the runner's start-up budget.
 // runWindow loads the module and hands it the command line; when it cannot be loaded it says why
 // and runs headless, as for a machine without a display.
-// Depends on app/desktop_options.h, app/demo.h, the platform log, libdl.
+// Depends on app/command_line.h, app/demo.h, the platform log, libdl.
 #pragma once
 #include <iosfwd>
 
-#include "app/desktop_options.h"
+#include "app/command_line.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/runner_options.h"
+#include "app/command_line.h"
 #include "app/scenario_runner.h"
 #include "app/scenario_script.h"
 #include "engine/core/engine.h"
