@@ -22,6 +22,9 @@
 #include "game/play/game_manager_common.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
+#include "kits/motorbike/bike_camera.h"
+#include "kits/vehicle/car_camera.h"
+#include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
 
 namespace game {

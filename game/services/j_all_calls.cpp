@@ -8,8 +8,18 @@
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 #include "engine/time/time.h"
+#include "game/ads/j_ad_controller.h"
+#include "game/ads/j_ads_handler.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_zevrando.h"
+#include "game/frontend/sign_in_page.h"
+#include "game/play/game_manager.h"
 #include "game/progress/game_data.h"
+#include "game/rewards/j_free_credit.h"
+#include "game/services/j_facebook.h"
+#include "game/services/j_game_services.h"
+#include "game/services/j_notification.h"
 
 namespace game {
 
@@ -17,7 +27,7 @@ namespace {
 constexpr float kEarlyReturn = 3.0f;
 }  // namespace
 
-void toast(const std::string& msg) { callLive("JNotification", "ToastMessage", engine::OpArg::of(msg)); }
+void toast(const std::string& msg) { callLive(&JNotification::ToastMessage, msg); }
 
 bool parsePlacementArgs(const std::string& text, const char* op, std::string& at, float& xval, float& yval) {
     std::vector<std::string> w;
@@ -32,28 +42,28 @@ bool parsePlacementArgs(const std::string& text, const char* op, std::string& at
 
 void JAllCalls::Awake() { instance = this; }
 
-void JAllCalls::SignInGoogle() { callLive("JGameServices", "SignIn"); }
+void JAllCalls::SignInGoogle() { callLive(&JGameServices::SignIn); }
 
-bool JAllCalls::IsConnectedWithGoogle() { return askLiveTrue("JGameServices", "IsConnected"); }
+bool JAllCalls::IsConnectedWithGoogle() { return askLive(&JGameServices::IsConnected); }
 
-void JAllCalls::ShowLeaderboard() { callLive("JGameServices", "ShowLeaderBoard"); }
-void JAllCalls::ShowAchivements() { callLive("JGameServices", "ShowAchivements"); }
-void JAllCalls::SubmitScore(int _score) { callLive("JGameServices", "SubmitScore", engine::OpArg::of(_score)); }
-void JAllCalls::UnlockAchivments(int n) { callLive("JGameServices", "UnlockAchivements", engine::OpArg::of(n)); }
-void JAllCalls::Share() { callLive("JFacebook", "OnShareNative"); }
-void JAllCalls::OnWhatsAppShare() { callLive("JFacebook", "OnShareNative"); }
+void JAllCalls::ShowLeaderboard() { callLive(&JGameServices::ShowLeaderBoard); }
+void JAllCalls::ShowAchivements() { callLive(&JGameServices::ShowAchivements); }
+void JAllCalls::SubmitScore(int _score) { callLive(&JGameServices::SubmitScore, _score); }
+void JAllCalls::UnlockAchivments(int n) { callLive(&JGameServices::UnlockAchivements, n); }
+void JAllCalls::Share() { callLive(&JFacebook::OnShareNative); }
+void JAllCalls::OnWhatsAppShare() { callLive(&JFacebook::OnShareNative); }
 void JAllCalls::ToastMessage(const std::string& msg) { toast(msg); }
-void JAllCalls::ShowCSmallBanner() { callLive("JAdsHandler", "ShowCBannerAds"); }
-void JAllCalls::ShowBigAd() { callLive("JAdsHandler", "ShowCBigAds"); }
-void JAllCalls::ShowMoreGames() { callLive("JAdsHandler", "ShowMoreGame"); }
-void JAllCalls::HideAll() { callLive("JAdsHandler", "HideAll"); }
-void JAllCalls::ShowExitPage() { callLive("JAdsHandler", "ShowExitPage"); }
-void JAllCalls::ShowExitPage2() { callLive("JAdsHandler", "ShowExitPage2"); }
-void JAllCalls::ShowFreeCredit() { callLive("JAdsHandler", "ShowFreeCredit"); }
+void JAllCalls::ShowCSmallBanner() { callLive(&JAdsHandler::ShowCBannerAds); }
+void JAllCalls::ShowBigAd() { callLive(&JAdsHandler::ShowCBigAds); }
+void JAllCalls::ShowMoreGames() { callLive(&JAdsHandler::ShowMoreGame); }
+void JAllCalls::HideAll() { callLive(&JAdsHandler::HideAll); }
+void JAllCalls::ShowExitPage() { callLive(&JAdsHandler::ShowExitPage); }
+void JAllCalls::ShowExitPage2() { callLive(&JAdsHandler::ShowExitPage2); }
+void JAllCalls::ShowFreeCredit() { callLive(&JAdsHandler::ShowFreeCredit); }
 
 engine::Routine JAllCalls::placementAfter(std::string at, float seconds) {
     co_await engine::WaitForSeconds{seconds};
-    callLive("JAdController", "ShowAd", engine::OpArg::of(at));
+    callLive(&JAdController::ShowAd, at);
 }
 
 void JAllCalls::ShowAdAt(const std::string& at, float xval, float yval) {
@@ -61,22 +71,22 @@ void JAllCalls::ShowAdAt(const std::string& at, float xval, float yval) {
     startRoutine(placementAfter(at, wait), "ShowAdAt " + at);
 }
 
-void JAllCalls::ShowBanner() { callLive("JAdController", "ShowBanner"); }
-void JAllCalls::HideBanner() { callLive("JAdController", "HideBanner"); }
-void JAllCalls::GiveRewards() { callLive("JAdController", "GiveRewards"); }
-void JAllCalls::ShowRewardedAdChartboost() { callLive("JAdController", "ShowRewardedAdChartboost"); }
-void JAllCalls::ShowRewardedAdApplovin() { callLive("JAdController", "ShowRewardedAdApplovin"); }
-void JAllCalls::ShowRewardedAdGoolge() { callLive("JAdController", "ShowRewardedAdGoolge"); }
-void JAllCalls::ShowAfterFailRewardAds() { callLive("JAdController", "ShowInterstialAppLovin"); }
-void JAllCalls::ShowLoadingAds() { callLive("JAdController", "ShowLoadingAds"); }
-void JAllCalls::ShowDirectAds() { callLive("JAdController", "ShowDirectAds"); }
+void JAllCalls::ShowBanner() { callLive(&JAdController::ShowBanner); }
+void JAllCalls::HideBanner() { callLive(&JAdController::HideBanner); }
+void JAllCalls::GiveRewards() { callLive(&JAdController::GiveRewards); }
+void JAllCalls::ShowRewardedAdChartboost() { callLive(&JAdController::ShowRewardedAdChartboost); }
+void JAllCalls::ShowRewardedAdApplovin() { callLive(&JAdController::ShowRewardedAdApplovin); }
+void JAllCalls::ShowRewardedAdGoolge() { callLive(&JAdController::ShowRewardedAdGoolge); }
+void JAllCalls::ShowAfterFailRewardAds() { callLive(&JAdController::ShowInterstialAppLovin); }
+void JAllCalls::ShowLoadingAds() { callLive(&JAdController::ShowLoadingAds); }
+void JAllCalls::ShowDirectAds() { callLive(&JAdController::ShowDirectAds); }
 
 void JAllCalls::OnRate() { engine::Application::openURL("market://details?id=" + engine::Application::identifier()); }
 void JAllCalls::LikeFBPage() { engine::Application::openURL(engine::Settings::get("JAds.facebookPage")); }
 
 void JAllCalls::CallBackSignInGoogle() {
-    callLive("MenuZevrando", "OnCallBackSignWithGoogle");
-    callLive("SignInPage", "OnCallBackSignWithGoogle");
+    callLive(&MenuZevrando::OnCallBackSignWithGoogle);
+    callLive(&SignInPage::OnCallBackSignWithGoogle);
 }
 
 void JAllCalls::startShareCredit(const char* flagKey, const char* creditType) {
@@ -147,13 +157,13 @@ void JAllCalls::OnApplicationFocus(bool focus) {
             toast(kAlreadySubscribed);
         } else {
             nativeOutTime = now;
-            callLive("JFreeCredit", "SubscribeSuccessfully");
+            callLive(&JFreeCredit::SubscribeSuccessfully);
             toast("You just rewarded 1,000 coins for subscribing our channel");
             GameData::AddCoins(1000);
             SetIsSubscribeChannelTo("true");
-            callLive("Menu", "CallBackOnYouTubeSubscripe");
-            callLive("GameManager", "UpdateCurrency");
-            callLive("GameManager", "SetAvailablityList");
+            callLive(&Menu::CallBackOnYouTubeSubscripe);
+            callLive(&GameManager::UpdateCurrency);
+            callLive(&GameManager::SetAvailablityList);
         }
     }
     freeCreditType.clear();
