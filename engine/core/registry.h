@@ -94,6 +94,9 @@ public:
     // Resolve "@Path" / "@Path#Type" once every object of the file exists. `want` is null for a
     // GameObject reference, else the component type the field holds.
     virtual void resolveRef(const std::string& refText, const TypeInfo* want, std::function<void(Object*)> assign) = 0;
+    // Runs `check` once every reference of the file is resolved; a message it answers is reported
+    // at the place it was queued from (an operation a scene names on a type that lacks it).
+    virtual void checkAfterRefs(std::function<std::string()> check) = 0;
     virtual bool readTextAsset(const std::string& name, std::string& text) = 0;
     virtual bool readFile(const std::string& relativePath, std::string& bytes) = 0;
     virtual void pushPath(const std::string& part) = 0;

@@ -126,6 +126,13 @@ struct PendingRef {
     std::string field;
 };
 
+struct PendingCheck {
+    std::function<std::string()> check;
+    GameObject* obj;
+    std::string_view type;
+    std::string field;
+};
+
 std::unique_ptr<GameObject> buildTemplateTree(Engine& e, const std::string& name, std::string& why);
 
 // One file being built: the codecs' LoadContext, the error location, the queued references.
@@ -142,6 +149,9 @@ public:
     }
     void resolveRef(const std::string& refText, const TypeInfo* want, std::function<void(Object*)> assign) override {
         pending_.push_back({refText, want, std::move(assign), obj_, type_, fieldPath()});
+    }
+    void checkAfterRefs(std::function<std::string()> check) override {
+        checks_.push_back({std::move(check), obj_, type_, fieldPath()});
     }
     bool readTextAsset(const std::string& name, std::string& text) override { return readAsset(name, text, "text asset"); }
     bool readFile(const std::string& relativePath, std::string& bytes) override {
@@ -196,13 +206,17 @@ public:
 
     // Resolves every queued reference against the file's objects.
     void resolveAll() {
-        if (pending_.empty()) return;
-        std::unordered_map<std::string, GameObject*> byPath;
-        byPath.reserve(pending_.size() + 64);
-        std::string prefix;
-        for (GameObject* r : roots) index(r, prefix, byPath);
-        for (PendingRef& p : pending_) resolveOne(p, byPath);
-        pending_.clear();
+        if (!pending_.empty()) {
+            std::unordered_map<std::string, GameObject*> byPath;
+            byPath.reserve(pending_.size() + 64);
+            std::string prefix;
+            for (GameObject* r : roots) index(r, prefix, byPath);
+            for (PendingRef& p : pending_) resolveOne(p, byPath);
+            pending_.clear();
+        }
+        for (PendingCheck& c : checks_)
+            if (std::string message = c.check(); !message.empty()) report(where(c.obj, c.type, c.field) + ": " + message);
+        checks_.clear();
     }
 
 private:
@@ -543,6 +557,7 @@ private:
     Value scratchText_ = std::string();
     Value scratchLists_[kScratchLists];
     std::vector<PendingRef> pending_;
+    std::vector<PendingCheck> checks_;
     std::vector<std::string_view> seenKeys_;  // member names of the objects being walked
     int errors_ = 0;
 };

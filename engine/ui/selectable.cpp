@@ -30,6 +30,19 @@ bool ClickAction::run(const OpArg* valueArg) const {
     return false;
 }
 
+// The target's object is searched as run() searches it, so a name that would run is never refused.
+std::string ClickAction::missingOperation() const {
+    Component* c = target.get();
+    if (!c) return {};  // the reference itself was reported
+    auto has = [&](const Component* k) { return k->typeInfo() && k->typeInfo()->findOp(operation); };
+    if (has(c)) return {};
+    if (GameObject* g = c->gameObject())
+        for (const auto& other : g->components())
+            if (has(other.get())) return {};
+    return "UI action: no component of \"" + (c->gameObject() ? c->gameObject()->path() : std::string("?")) +
+           "\" has an operation \"" + operation + "\"";
+}
+
 bool ClickAction::matches(const std::string& op, const std::optional<std::string>& arg) const {
     return operation == op && (!arg || (hasArgument && argument == *arg));
 }
@@ -56,6 +69,7 @@ const Codec& CodecFor<ClickAction>::get() {
                 ctx.error("a UI action needs its \"operation\"");
                 return false;
             }
+            if (ok) ctx.checkAfterRefs([a] { return a->missingOperation(); });
             return ok;
         };
         return k;

@@ -29,6 +29,9 @@ struct ClickAction {
     // argument of its own (a slider's value). False, with a warning, when nothing ran.
     bool run(const OpArg* valueArg = nullptr) const;
     bool matches(const std::string& op, const std::optional<std::string>& arg) const;
+    // Empty when the target (or another component of its object) has the operation, else the
+    // message saying so; the scene loader asks it once the target is resolved.
+    std::string missingOperation() const;
 };
 template <>
 struct CodecFor<ClickAction> {

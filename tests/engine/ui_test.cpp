@@ -212,6 +212,23 @@ TEST_F(UiScene, ClickActionsWithArguments) {
     EXPECT_EQ(e.find("Menu")->getComponent<UiProbe>()->calls, (std::vector<std::string>{"Ping", "Level:3", "Say:hi"}));
 }
 
+// A misspelt operation fails when the scene loads, naming the operation and the object, not as a
+// silent no-op at the first click; names that would run (on another component too) pass.
+TEST_F(UiScene, MisspeltOperationIsReportedAtLoad) {
+    load(R"({"objects": [{"name": "Menu", "components": [{"type": "RectTransform"}, {"type": "UiProbe"}]},
+        {"name": "Btn", "components": [{"type": "Button", "fields": {"onClick": [
+            {"target": "@Menu#UiProbe", "operation": "Ping"},
+            {"target": "@Menu", "operation": "Say", "argument": "hi"},
+            {"target": "@Menu#UiProbe", "operation": "Pnig"}]}}]},
+        {"name": "Bar", "components": [{"type": "Slider", "fields": {"onValueChanged": [
+            {"target": "@Menu", "operation": "Levle"}]}}]}]})");
+    const auto& report = engine::SceneIO::lastReport();
+    ASSERT_EQ(report.size(), 2u) << (report.empty() ? "" : report.front());
+    EXPECT_NE(report[0].find("Btn: Button.onClick[2]"), std::string::npos) << report[0];
+    EXPECT_NE(report[0].find("no component of \"Menu\" has an operation \"Pnig\""), std::string::npos) << report[0];
+    EXPECT_NE(report[1].find("operation \"Levle\""), std::string::npos) << report[1];
+}
+
 // ---- images, buttons, sliders -------------------------------------------------------------------
 
 TEST_F(Ui, FillAmountIsClamped) {
