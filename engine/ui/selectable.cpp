@@ -53,23 +53,28 @@ const Codec& CodecFor<ClickAction>::get() {
         k.typeName = "UI action";
         auto readRecord = k.read;
         k.read = [readRecord](void* field, const Value& j, LoadContext& ctx) {
-            const Value* arg = j.member("argument");
-            if (!arg) return readRecord(field, j, ctx);
-            // A number or flag argument is kept as written; null means none.
-            Value entry = j;
-            auto& members = std::get<ValueMap>(entry);
-            auto it = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "argument"; });
-            const bool hasArg = !std::holds_alternative<std::monostate>(*arg);
-            if (!hasArg) members.erase(it);
-            else if (arg->isNumber() || std::holds_alternative<bool>(*arg)) it->second = scalarText(*arg);
-            bool ok = readRecord(field, entry, ctx);
             auto* a = static_cast<ClickAction*>(field);
-            if (hasArg && !entry.member("hasArgument")) a->hasArgument = true;
-            if (ok && a->operation.empty()) {
-                ctx.error("a UI action needs its \"operation\"");
-                return false;
+            const Value* arg = j.member("argument");
+            bool ok = true;
+            if (!arg) {
+                ok = readRecord(field, j, ctx);
+            } else {
+                // A number or flag argument is kept as written; null means none.
+                Value entry = j;
+                auto& members = std::get<ValueMap>(entry);
+                auto it = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "argument"; });
+                const bool hasArg = !std::holds_alternative<std::monostate>(*arg);
+                if (!hasArg) members.erase(it);
+                else if (arg->isNumber() || std::holds_alternative<bool>(*arg)) it->second = scalarText(*arg);
+                ok = readRecord(field, entry, ctx);
+                if (hasArg && !entry.member("hasArgument")) a->hasArgument = true;
+                if (ok && a->operation.empty()) {
+                    ctx.error("a UI action needs its \"operation\"");
+                    return false;
+                }
             }
-            if (ok) ctx.checkAfterRefs([a] { return a->missingOperation(); });
+            // Checked once the target is resolved: a misspelt name fails here, not at the first click.
+            if (ok && !a->operation.empty()) ctx.checkAfterRefs([a] { return a->missingOperation(); });
             return ok;
         };
         return k;
