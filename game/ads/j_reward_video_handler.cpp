@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "game/ads/j_video_ads.h"
 #include "game/common/instances.h"
+#include "game/services/j_all_calls.h"
 #include "kits/ads/reward_ads.h"
 
 namespace game {
@@ -31,7 +32,7 @@ void JRewardVideoHandler::ShowRewardedAdApplovin() {
         kits::RewardAds::showRewardedInterstitial();
         return;
     }
-    callLive("JAllCalls", "ShowRewardedAdGoolge");
+    callLive(&JAllCalls::ShowRewardedAdGoolge);
 }
 
 bool JRewardVideoHandler::paysOut(std::string_view ev) {

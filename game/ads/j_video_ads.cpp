@@ -4,6 +4,9 @@
 #include "engine/platform/log.h"
 #include "game/ads/j_ads.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu.h"
+#include "game/play/game_manager.h"
+#include "game/services/j_all_calls.h"
 
 namespace game {
 
@@ -55,7 +58,7 @@ void JVideoAds::ShowAds() {
         kits::VideoAds::show(zoneId, {resultTo(this, &JVideoAds::HandleShowResultsJustAds)});
         return;
     }
-    callLive("JAllCalls", "ShowDirectAds");
+    callLive(&JAllCalls::ShowDirectAds);
 }
 
 void JVideoAds::GiveRewardsByVideo() {
@@ -65,7 +68,7 @@ void JVideoAds::GiveRewardsByVideo() {
         kits::VideoAds::show(zoneId, {resultTo(this, &JVideoAds::HandleShowResults)});
         return;
     }
-    callLive("JAllCalls", "ShowRewardedAdChartboost");
+    callLive(&JAllCalls::ShowRewardedAdChartboost);
 }
 
 void JVideoAds::GiveRewards() { GiveRewardsByVideo(); }
@@ -83,8 +86,8 @@ void JVideoAds::HandleShowResultsJustAds(kits::ShowResult) {}
 
 void JVideoAds::GiveSomeReward() {
     engine::Log::info("Rewarded video watched: paying the pending reward");
-    callLive("Menu", "OnCallBackVideo");
-    callLive("GameManager", "OnCallBackVideo");
+    callLive(&Menu::OnCallBackVideo);
+    callLive(&GameManager::OnCallBackVideo);
 }
 
 ZV_TYPE(JVideoAds, engine::Behaviour) {

@@ -3,6 +3,8 @@
 
 #include "engine/platform/log.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_zevrando.h"
 #include "game/progress/game_data.h"
 
 namespace game {
@@ -28,8 +30,8 @@ void MusicOnOff::CheckMusic() {
     if (music != "On" && music != "Off" && !music.empty())
         engine::Log::warn("MusicOnOff: \"Music\" holds \"" + music + "\"; only \"On\" means on, so the music is off");
     show(music == "On" ? onTexture : OffTexture);
-    callLive("Menu", "CheckBgMusic");
-    callLive("MenuZevrando", "CheckBgMusic");
+    callLive(&Menu::CheckBgMusic);
+    callLive(&MenuZevrando::CheckBgMusic);
 }
 
 void MusicOnOff::applyTo(engine::AudioSource* music) {

@@ -15,7 +15,9 @@
 #include "game/frontend/audio_settings_music.h"
 #include "game/frontend/page_tween.h"
 #include "game/progress/game_data.h"
+#include "game/rewards/pop_up_manager.h"
 #include "game/services/j_all_calls.h"
+#include "game/services/j_facebook.h"
 #include "kits/vehicle/vehicle_settings.h"
 
 namespace game {
@@ -138,7 +140,7 @@ void Menu::Start() {
 
 void Menu::Update() {
     // A message popup in view takes the back key (it closes itself) before the exit dialog.
-    if (engine::Input::getKeyDown("escape") && !askLiveTrue("PopUpManager", "holdsBackKey")) HandleExitPage();
+    if (engine::Input::getKeyDown("escape") && !askLive(&PopUpManager::holdsBackKey)) HandleExitPage();
 }
 
 // ---- coins, music, click sound -------------------------------------------------------------
@@ -345,7 +347,7 @@ void Menu::FreeCredit() { if (auto* f = facade()) f->ShowFreeCredit(); }
 void Menu::ShowBanner() { if (auto* f = facade()) f->ShowBanner(); }
 void Menu::HideBanner() { if (auto* f = facade()) f->HideBanner(); }
 void Menu::ShowExitPage2() { if (auto* f = facade()) f->ShowExitPage2(); }
-void Menu::OnShare() { callLive("JFacebook", "OnShareNative"); }
+void Menu::OnShare() { callLive(&JFacebook::OnShareNative); }
 
 void Menu::popUp(const char* buttons, const char* message) {
     callLive("PopUpManager", "SetMessage", engine::OpArg::of(std::string(buttons) + " " + message));

@@ -10,6 +10,7 @@
 #include "game/frontend/menu.h"
 #include "game/frontend/page_tween.h"
 #include "game/progress/game_data.h"
+#include "game/rewards/pop_up_manager.h"
 #include "game/services/j_all_calls.h"
 
 namespace game {
@@ -268,7 +269,7 @@ void Menu::carVideoPaid() {
         GameData::SetAlreadyWatchVideo(n, GameData::AlreadyWatchVideo(n, "Car") + 1, "Car");
         invoke(0.5f, "ShowRewardVideo");
     } else {
-        callLive("PopUpManager", "OnClosePopUP");
+        callLive(&PopUpManager::OnClosePopUP);
         GameData::UnLockVehicle(n, GameData::GetCarMode());
         rewardFor.clear();
         popUp("yesNo", "playerIsUnlock_Succ");

@@ -4,8 +4,8 @@
 // controls and the bind table; set-up and timer, completion, failure, lucky boxes and parking live
 // in the game_manager_*.cpp beside it.
 // Depends on game_manager.h, the kits' cameras, car controller and brake button, the tween layer,
-// the facade (game/services/j_all_calls.h) and name-based forwards for the services that live
-// elsewhere (analytics, the video network, the popup, the gear lever).
+// the facade (game/services/j_all_calls.h) and the live instances of the services that live
+// elsewhere (analytics, the video network, the popup; the gear lever by name).
 #include "game/play/game_manager.h"
 
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "game/common/instances.h"
 #include "game/play/game_manager_common.h"
 #include "game/progress/game_data.h"
+#include "game/rewards/pop_up_manager.h"
 #include "game/services/j_all_calls.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/vehicle/car_camera.h"
@@ -183,7 +184,7 @@ void GameManager::reportMissingFields() const {
 // ---- back key and pause ---------------------------------------------------------------------
 
 void GameManager::HandleBackEvent() {
-    if (!engine::Input::getKeyDown("escape") || isPageThere || askLiveTrue("PopUpManager", "holdsBackKey")) return;
+    if (!engine::Input::getKeyDown("escape") || isPageThere || askLive(&PopUpManager::holdsBackKey)) return;
     GameObject* p = pausePanel.get();
     if (p && p->activeInHierarchy()) OnHidePause();
     else OnPauseBtn();
@@ -294,7 +295,7 @@ void GameManager::TryEnableLv() { setActive(lcPPage, true); }
 
 void GameManager::CallBackOnYouTubeSubscripe() {
     SetAvailablityList();
-    callLive("PopUpManager", "SetMessage", engine::OpArg::of(std::string("ok youtubsubsSucc")));
+    callLive(&PopUpManager::SetMessage, TypeOfButton::ok, TypeOfMessage::youtubsubsSucc);
 }
 
 void GameManager::OnLeaderBoard() {

@@ -11,6 +11,7 @@
 #include "game/play/game_manager_common.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
+#include "game/services/j_firebase_manager.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/car_controller.h"
@@ -97,10 +98,9 @@ void GameManager::UnLockNextLevel() {
     int n = nextLevelNumber();
     if (!GameData::IsLevelUnlock(n, GameData::currentMode)) {
         canShowLuckyPanel = true;
-        if (liveInstance("JFirebaseManager")) {
-            callLive("JFirebaseManager", "AnalyticEventScore", engine::OpArg::of(GameData::GetTotalScore()));
-            callLive("JFirebaseManager", "AnalyticEventProgress",
-                     engine::OpArg::of(static_cast<float>(GameData::GetLevel() / 15)));
+        if (JFirebaseManager::instance) {
+            callLive(&JFirebaseManager::AnalyticEventScore, GameData::GetTotalScore());
+            callLive(&JFirebaseManager::AnalyticEventProgress, static_cast<float>(GameData::GetLevel() / 15));
         }
     }
     GameData::UnlockLevel(n, GameData::currentMode);

@@ -1,5 +1,6 @@
 // The level controller's failure: crash and time-out, the save-me offers (coins or a video), the
 // level-failed page and the coins video.
+#include "game/ads/j_video_ads.h"
 #include "game/play/game_manager.h"
 
 #include "engine/core/engine.h"
@@ -106,7 +107,7 @@ void GameManager::DeTweenSaveMeCrash() { panelOut(saveMeCrash); }
 
 void GameManager::OnSaveMeCrash() {
     rewardFor = "SavePlayer";
-    callLive("JVideoAds", "GiveRewards");
+    callLive(&JVideoAds::GiveRewards);
 }
 
 void GameManager::OnCancleSaveMeCrash() {

@@ -5,6 +5,7 @@
 #include "engine/platform/log.h"
 #include "engine/tween/tween.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu_zevrando.h"
 #include "game/progress/game_data.h"
 
 namespace game {
@@ -66,7 +67,7 @@ void DailyReward::GainSomethingByTime() {
 void DailyReward::OnClaimReward(int coins) {
     // The coin counters on screen follow the new balance (GameData refreshes them).
     if (ClaimedNow()) GameData::AddCoins(coins);
-    callLive("MenuZevrando", "OnClaimDailyReward");
+    callLive(&MenuZevrando::OnClaimDailyReward);
 }
 
 bool DailyReward::ClaimedNow() {
@@ -74,7 +75,7 @@ bool DailyReward::ClaimedNow() {
     isClaimed = true;
     SetDay(currentDay() + 1);
     gameObject()->SendMessage("StartNextTime");
-    callLive("MenuZevrando", "OnClaimDailyReward");
+    callLive(&MenuZevrando::OnClaimDailyReward);
     // The panel stays active at scale 0.
     if (engine::GameObject* p = panel.get()) scalePanel(p, 0.0f);
     return true;

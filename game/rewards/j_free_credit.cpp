@@ -7,6 +7,8 @@
 #include "engine/platform/settings.h"
 #include "engine/time/time.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu.h"
+#include "game/play/game_manager.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
 
@@ -137,8 +139,8 @@ void JFreeCredit::OnApplicationFocus(bool focus) {
         }
         // Every subscribe button and offer on screen shows the credit as done.
         SubscribeSuccessfully();
-        callLive("Menu", "SetAvailablityList");
-        callLive("GameManager", "SetAvailablityList");
+        callLive(&Menu::SetAvailablityList);
+        callLive(&GameManager::SetAvailablityList);
     } else if (freeCreditType == "YouTubeVideo") {
         if (now >= nativeOutTime + kVideoAway) {
             nativeOutTime = now;

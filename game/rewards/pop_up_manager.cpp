@@ -11,7 +11,11 @@
 #include "engine/tween/tween.h"
 #include "game/ads/reward_gate.h"
 #include "game/common/instances.h"
+#include "game/frontend/menu.h"
+#include "game/frontend/menu_zevrando.h"
+#include "game/play/game_manager.h"
 #include "game/progress/game_data.h"
+#include "game/services/j_all_calls.h"
 
 namespace game {
 
@@ -198,24 +202,24 @@ void PopUpManager::OnClosePopUP() {
         if (engine::Engine* e = engine::Engine::current()) e->instantiate(engine::TemplateRef{"ButtonClick"});
 }
 
-void PopUpManager::OnShare() { callLive("JAllCalls", "Share"); }
+void PopUpManager::OnShare() { callLive(&JAllCalls::Share); }
 
 void PopUpManager::OnStore() {
     engine::Log::debug("PopUp Store");
-    callLive("Menu", "OnShop");
+    callLive(&Menu::OnShop);
     // The bike menu's shop is its store page.
-    callLive("MenuZevrando", "StoreClick");
-    callLive("GameManager", "TryEnableLv");
+    callLive(&MenuZevrando::StoreClick);
+    callLive(&GameManager::TryEnableLv);
     OnClosePopUP();
 }
 
 void PopUpManager::OnWatchToGetCoins() {
-    callLive("Menu", "OnWatchToGetCoins");
+    callLive(&Menu::OnWatchToGetCoins);
     OnClosePopUP();
 }
 
 void PopUpManager::OnWatchToGetGmes() {
-    callLive("Menu", "OnWatchToGetCoins");
+    callLive(&Menu::OnWatchToGetCoins);
     OnClosePopUP();
 }
 
@@ -224,7 +228,7 @@ void PopUpManager::OnRetry() {
     // The request shows a video at once when a network has one (the pending reward stays with
     // the screen that asked); a chain that found none leaves the shown count as it was.
     const unsigned long long before = RewardGate::opened();
-    callLive("JAllCalls", "GiveRewards");
+    callLive(&JAllCalls::GiveRewards);
     if (RewardGate::opened() == before) SetMessage(TypeOfButton::ok, TypeOfMessage::noVideo);
 }
 

@@ -1,8 +1,8 @@
 // PopUpManager: the game's one modal message box. A caller names a message and a button set; the
 // popup fills in every text itself, wires the one action that belongs to the message to the yes
 // (or retry) button and slides in from below; it slides out again on close.
-// Callers without this header use the operation by name:
-//   game::callLive("PopUpManager", "SetMessage", engine::OpArg::of(std::string("ok youtubsubsSucc")))
+// Callers reach it through its live instance, skipped when there is none:
+//   game::callLive(&PopUpManager::SetMessage, TypeOfButton::ok, TypeOfMessage::youtubsubsSucc)
 // Depends on engine/core, engine/ui, engine/tween, game/progress (the "Sound" switch) and reaches
 // the menu, the level controller and the services facade by name (game/common/instances.h).
 #pragma once

@@ -6,6 +6,7 @@
 #include "engine/platform/log.h"
 #include "game/common/instances.h"
 #include "game/ads/j_ads.h"
+#include "game/services/j_all_calls.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ void JGameServices::ProcessAuthentication(bool success) {
         if (auto* s = self.get()) s->ProcessLoadedAchievements(list);
     });
     // The sign-in screen waits for this to pay its credit and move on.
-    callLive("JAllCalls", "CallBackSignInGoogle");
+    callLive(&JAllCalls::CallBackSignInGoogle);
 }
 
 void JGameServices::ProcessLoadedAchievements(const std::vector<kits::AchievementInfo>& achievements) {
