@@ -53,7 +53,13 @@ public:
     httplib::Server& server() { return svr_; }
     void start() {
         port_ = svr_.bind_to_any_port("127.0.0.1");
-        if (port_ > 0) thread_ = std::thread([this] { svr_.listen_after_bind(); });
+        if (port_ <= 0) return;
+        thread_ = std::thread([this] { svr_.listen_after_bind(); });
+        // httplib's stop() is a no-op until the listening loop runs: a stop that came first
+        // would leave the loop listening for ever and the join hanging.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!svr_.is_running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     void stop() {
         {
