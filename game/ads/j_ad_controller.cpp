@@ -13,11 +13,17 @@
 #include "engine/time/time.h"
 #include "engine/web/web.h"
 #include "game/ads/j_ads.h"
+#include "game/ads/j_ads_handler.h"
 #include "game/ads/j_chartboost.h"
 #include "game/ads/j_google_ads.h"
 #include "game/ads/j_reward_video_handler.h"
 #include "game/ads/j_video_ads.h"
 #include "game/common/instances.h"
+#include "game/promo/big_ad_2017.h"
+#include "game/promo/j_more_game_list.h"
+#include "game/services/j_firebase_manager.h"
+#include "game/services/j_game_services.h"
+#include "game/services/j_notification.h"
 
 namespace game {
 
@@ -25,22 +31,6 @@ namespace {
 
 // A server answer is logged whole up to this size, then cut.
 constexpr std::size_t kLoggedBody = 2048;
-
-// An object a field of a component refers to (object or component reference), or null.
-engine::Object* referencedBy(engine::Component* c, std::string_view field) {
-    const engine::TypeInfo* t = c ? c->typeInfo() : nullptr;
-    const engine::FieldInfo* f = t ? t->findField(field) : nullptr;
-    if (!f || !f->codec || !f->codec->toValue) return nullptr;
-    engine::Value v = f->codec->toValue(f->address(c));
-    auto* o = std::get_if<engine::ObjectValue>(&v);
-    return o ? o->object : nullptr;
-}
-
-engine::GameObject* objectOf(engine::Object* o) {
-    if (auto* g = dynamic_cast<engine::GameObject*>(o)) return g;
-    if (auto* c = dynamic_cast<engine::Component*>(o)) return c->gameObject();
-    return nullptr;
-}
 
 std::string shortened(std::string_view text) {
     if (text.size() <= kLoggedBody) return std::string(text);
@@ -103,16 +93,21 @@ engine::Routine JAdController::FetchConfiguration() {
 }
 
 void JAdController::startPromotionsAndServices() {
-    engine::Component* handler = liveInstance("JAdsHandler");
+    JAdsHandler* handler = JAdsHandler::instance.get();
     if (handler) {
-        if (auto* big = dynamic_cast<engine::Component*>(referencedBy(handler, "_bigAd2017"))) big->callOperation("Initialize");
-        if (auto* more = dynamic_cast<engine::Component*>(referencedBy(handler, "_moreGame2017")))
-            more->callOperation("FetchData");
+        if (BigAd2017* big = handler->_bigAd2017.get()) big->Initialize();
+        if (JMoreGameList* more = handler->_moreGame2017.get()) more->FetchData();
     }
     if (!ShouldEnableAds()) return;
-    if (handler)
-        for (const char* field : {"adsParent", "gameServices", "notifcation", "firebaseManager"})
-            if (engine::GameObject* g = objectOf(referencedBy(handler, field))) g->SetActive(true);
+    if (handler) {
+        auto activate = [](engine::GameObject* g) {
+            if (g) g->SetActive(true);
+        };
+        activate(handler->adsParent.get());
+        for (engine::Component* c : std::initializer_list<engine::Component*>{
+                 handler->gameServices.get(), handler->notifcation.get(), handler->firebaseManager.get()})
+            if (c) activate(c->gameObject());
+    }
     startRoutine(CreatesAds(), "JAdController.CreatesAds");
     InitializeAds();
 }

@@ -349,9 +349,7 @@ void Menu::HideBanner() { if (auto* f = facade()) f->HideBanner(); }
 void Menu::ShowExitPage2() { if (auto* f = facade()) f->ShowExitPage2(); }
 void Menu::OnShare() { callLive(&JFacebook::OnShareNative); }
 
-void Menu::popUp(const char* buttons, const char* message) {
-    callLive("PopUpManager", "SetMessage", engine::OpArg::of(std::string(buttons) + " " + message));
-}
+void Menu::popUp(TypeOfButton buttons, TypeOfMessage message) { callLive(&PopUpManager::SetMessage, buttons, message); }
 
 // ---- steering scheme -------------------------------------------------------------------------
 
@@ -404,7 +402,7 @@ void Menu::OnCallBackVideo() {
 
 void Menu::CallBackOnYouTubeSubscripe() {
     SetAvailablityList();
-    popUp("ok", "youtubsubsSucc");
+    popUp(TypeOfButton::ok, TypeOfMessage::youtubsubsSucc);
     invoke(0.8f, "UpdateCurrency");
 }
 
@@ -482,7 +480,7 @@ void Menu::OnWatchToUnlockLevel(int levelNo) {
     levelToUnlock = levelNo;
     rewardFor = "Level";
     ShowRewardVideo();
-    popUp("retry", "pleaseWait");
+    popUp(TypeOfButton::retry, TypeOfMessage::pleaseWait);
 }
 
 void Menu::levelVideoPaid() {
@@ -506,7 +504,7 @@ void Menu::CallBackUnlockLevelByVideo() {
     GameData::UnlockLevel(levelToUnlock, GameData::currentMode);
     if (engine::Engine* e = engine::Engine::current())
         for (LevelButtons* lb : e->findObjectsOfType<LevelButtons>(true)) lb->CheckLock();
-    popUp("yesNo", "levelisUnlock_Succ");
+    popUp(TypeOfButton::yesNo, TypeOfMessage::levelisUnlock_Succ);
     if (auto* f = facade()) f->ShowExitPage2();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
 #include "game/frontend/level_buttons.h"
+#include "game/rewards/pop_up_manager.h"
 
 namespace game {
 
@@ -201,7 +202,7 @@ private:
     std::set<std::string> shownPages_;
 
     void startAd(const std::string& at, float xval, float yval);
-    void popUp(const char* buttons, const char* message);
+    void popUp(TypeOfButton buttons, TypeOfMessage message);
     void carVideoPaid();
     void levelVideoPaid();
     int remainingVideos(int vehicleNo) const;  // videos still needed to open vehicle n

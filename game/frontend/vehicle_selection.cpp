@@ -245,9 +245,9 @@ void Menu::BuyCarusingCoins() {
     if (GameData::SpendCoins(GetPrice())) {
         GameData::UnLockVehicle(GetCurrentPlayerIndex(), GameData::GetCarMode());
         CheckPlayerDetail();
-        popUp("yesNo", "playerIsUnlock_Succ");
+        popUp(TypeOfButton::yesNo, TypeOfMessage::playerIsUnlock_Succ);
     } else {
-        popUp("yesNo", "insufficentCoins");
+        popUp(TypeOfButton::yesNo, TypeOfMessage::insufficentCoins);
     }
 }
 
@@ -257,7 +257,7 @@ void Menu::OnWatchToUnlockCar() {
     const int n = GetCurrentPlayerIndex();
     watchCount = remainingVideos(n);
     showRemaining(n);
-    popUp("retry", "pleaseWait");
+    popUp(TypeOfButton::retry, TypeOfMessage::pleaseWait);
 }
 
 void Menu::carVideoPaid() {
@@ -272,7 +272,7 @@ void Menu::carVideoPaid() {
         callLive(&PopUpManager::OnClosePopUP);
         GameData::UnLockVehicle(n, GameData::GetCarMode());
         rewardFor.clear();
-        popUp("yesNo", "playerIsUnlock_Succ");
+        popUp(TypeOfButton::yesNo, TypeOfMessage::playerIsUnlock_Succ);
         watchCount_ = 0;
         CheckPlayerDetail();
     }
