@@ -10,10 +10,10 @@
 #include "app/demo.h"
 #include "app/register_types.h"
 #include "app/window_loader.h"
-#include "game/register_types.h"
+#include "testkit/register_types.h"
 
 int main(int argc, char** argv) {
-    game::registerTypes();
+    testkit::registerTypes();
     app::registerTypes();
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::DesktopOptions desktop;

@@ -6,12 +6,6 @@
 #include "engine/core/registry.h"
 
 #define ZV_APP_REGISTRATIONS(X) \
-    X(zvOnRegister_audio_commands) \
-    X(zvOnRegister_builtin_commands) \
     X(zvType_EngineDemoDirector) \
-    X(zvEnum_RunnerProbeMode) \
-    X(zvRecord_RunnerProbeSlot) \
-    X(zvType_RunnerProbe) \
-    X(zvOnRegister_ui_commands) \
 
-ZV_LAYER_REGISTRATION(app, ZV_APP_REGISTRATIONS)
+ZV_LAYER_REGISTRATION(app::registerTypes, ZV_APP_REGISTRATIONS)

@@ -6,7 +6,7 @@
 //                                   configuration request and for the catalogue's pictures;
 //                                   and, for information, while it floods 50 MB answers.
 // Frames run back to back at 1/60 s of game time, as headless runs do.
-// Depends on the game (scenes, services), game/promo/promo_server_process.h, Google Benchmark.
+// Depends on the game (scenes, services), testkit/promo_server_process.h, Google Benchmark.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@
 #include "engine/web/web.h"
 #include "game/ads/ads_data_helper.h"
 #include "game/promo/j_more_game_list.h"
-#include "game/promo/promo_server_process.h"
+#include "testkit/promo_server_process.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
     X(zvRecord_AnimatorParameter) \
     X(zvType_Animator) \
     X(zvType_Animation) \
-    X(zvOnRegister_animator_command) \
     X(zvType_AudioSource) \
     X(zvType_AudioListener) \
     X(zvModule_audio) \
@@ -52,4 +51,4 @@
     X(zvType_ScrollRect) \
     X(zvModule_web_settings) \
 
-ZV_LAYER_REGISTRATION(engine, ZV_ENGINE_REGISTRATIONS)
+ZV_LAYER_REGISTRATION(engine::registerTypes, ZV_ENGINE_REGISTRATIONS)

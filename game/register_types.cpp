@@ -23,7 +23,6 @@
     X(zvType_SoundOnOff) \
     X(zvType_LevelButtons) \
     X(zvType_Menu) \
-    X(zvOnRegister_menu_page_commands) \
     X(zvModule_bike_menu_scene) \
     X(zvType_MenuZevrando) \
     X(zvType_newmenu) \
@@ -38,7 +37,7 @@
     X(zvType_SplashLoader) \
     X(zvType_StorePage) \
     X(zvType_textloding) \
-    X(zvOnRegister_autopilot_command) \
+    X(zvOnRegister_autopilot_setting) \
     X(zvType_Autopilot) \
     X(zvModule_autopilot) \
     X(zvType_ButtonController) \
@@ -74,7 +73,6 @@
     X(zvType_BigAd2017) \
     X(zvRecord_JMoreGameClass) \
     X(zvType_JMoreGameList) \
-    X(zvOnRegister_promo_commands) \
     X(zvType_SmallAd2017) \
     X(zvType_DailyReward) \
     X(zvOnRegister_free_credit_settings) \
@@ -92,4 +90,4 @@
     X(zvType_JNotification) \
     X(zvType_JRandomAnimator) \
 
-ZV_LAYER_REGISTRATION(game, ZV_GAME_REGISTRATIONS, kits::registerTypes();)
+ZV_LAYER_REGISTRATION(game::registerTypes, ZV_GAME_REGISTRATIONS, kits::registerTypes();)

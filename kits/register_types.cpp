@@ -7,7 +7,6 @@
 #include "engine/register_types.h"
 
 #define ZV_KITS_REGISTRATIONS(X) \
-    X(zvOnRegister_ad_commands) \
     X(zvOnRegister_ad_kit_settings) \
     X(zvModule_ads_kit) \
     X(zvOnRegister_display_ads_hooks) \
@@ -20,12 +19,10 @@
     X(zvType_BikeCamera) \
     X(zvType_BikeController) \
     X(zvType_BikeRider) \
-    X(zvOnRegister_motorbike_commands) \
     X(zvType_TouchDragArea) \
     X(zvModule_touch_drag_area) \
     X(zvOnRegister_services_settings) \
     X(zvModule_services_kit) \
-    X(zvOnRegister_services_commands) \
     X(zvEnum_CarCameraMode) \
     X(zvType_CarCamera) \
     X(zvType_CarWheel) \
@@ -35,8 +32,7 @@
     X(zvType_SteeringWheel) \
     X(zvType_DriveInputFeeder) \
     X(zvModule_kits_controls) \
-    X(zvOnRegister_vehicle_commands) \
     X(zvEnum_ControllerType) \
     X(zvType_VehicleSettings) \
 
-ZV_LAYER_REGISTRATION(kits, ZV_KITS_REGISTRATIONS, engine::registerTypes();)
+ZV_LAYER_REGISTRATION(kits::registerTypes, ZV_KITS_REGISTRATIONS, engine::registerTypes();)

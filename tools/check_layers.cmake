@@ -5,7 +5,7 @@
 # Prints one line per offending include ("layering: FILE:LINE includes X (LAYER may not include
 # HIGHER)") and fails when there is any.
 #
-# Each layer with a register_types.cpp must list every ZV_ registration of its sources there (the
+# Each layer with register_*.cpp files must list every ZV_ registration of its sources there (the
 # window module's files aside), or the type would silently be missing at run time.
 #
 # Layers, lowest first: engine, kits, game, testkit (the scenario commands and test helpers), app.
@@ -65,13 +65,17 @@ foreach(layer engine kits game testkit app)
 endforeach()
 
 foreach(layer engine kits game testkit app)
-  set(listFile ${ROOT}/${layer}/register_types.cpp)
-  if(NOT EXISTS ${listFile})
+  file(GLOB listFiles ${ROOT}/${layer}/register_*.cpp)
+  if(NOT listFiles)
     continue()
   endif()
-  # Read whole: the list's lines end in backslashes, which file(STRINGS) would join.
-  file(READ ${listFile} listText)
-  string(REGEX MATCHALL "X\\(zv[A-Za-z0-9_]+\\)" listed "${listText}")
+  set(listed "")
+  foreach(listFile IN LISTS listFiles)
+    # Read whole: the list's lines end in backslashes, which file(STRINGS) would join.
+    file(READ ${listFile} listText)
+    string(REGEX MATCHALL "X\\(zv[A-Za-z0-9_]+\\)" found "${listText}")
+    list(APPEND listed ${found})
+  endforeach()
   list(TRANSFORM listed REPLACE "^X\\((.*)\\)$" "\\1")
   file(GLOB_RECURSE files ${ROOT}/${layer}/*.cpp)
   foreach(f IN LISTS files)
@@ -99,7 +103,7 @@ foreach(layer engine kits game testkit app)
       set(fn ${prefix_${kind}}${name})
       list(FIND listed ${fn} at)
       if(at EQUAL -1)
-        message("layering: ${rel} registers ${fn}, which ${layer}/register_types.cpp does not list")
+        message("layering: ${rel} registers ${fn}, which no ${layer}/register_*.cpp lists")
         math(EXPR problems "${problems} + 1")
       endif()
     endforeach()

@@ -439,14 +439,14 @@ public:
     }                                                                                                       \
     static void ZV_CONCAT(zvModuleBody_, NAME)([[maybe_unused]] ::engine::Engine & e)
 
-// Defines NS::registerTypes() (declared in NS/register_types.h): calls every registration function
-// LIST names (LIST(X) expands to X(zvType_A) X(zvEnum_B) ...) once, then the statements after
-// LIST (the layer below's registration).
+// Defines FUNCTION (a layer's registerTypes(), declared in its register_types.h): calls every
+// registration function LIST names (LIST(X) expands to X(zvType_A) X(zvEnum_B) ...) once, then the
+// statements after LIST (the layer below's registration).
 #define ZV_DECLARE_REGISTRATION(FN) extern "C" void FN();
 #define ZV_CALL_REGISTRATION(FN) FN();
-#define ZV_LAYER_REGISTRATION(NS, LIST, ...)                                                                \
+#define ZV_LAYER_REGISTRATION(FUNCTION, LIST, ...)                                                          \
     LIST(ZV_DECLARE_REGISTRATION)                                                                           \
-    void NS::registerTypes() {                                                                              \
+    void FUNCTION() {                                                                                       \
         static bool registered = false;                                                                     \
         if (registered) return;                                                                             \
         registered = true;                                                                                  \

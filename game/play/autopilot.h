@@ -55,6 +55,8 @@ public:
     static void frame();
     // Lets go of every control held and forgets the ride.
     static void releaseAll();
+    // The current ride has ended (finished, failed or crashed) and the autopilot waits for the next.
+    static bool rideEnded();
 };
 
 }  // namespace game

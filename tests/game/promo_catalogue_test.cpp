@@ -23,7 +23,7 @@
 #include "game/ads/j_ads_handler.h"
 #include "game/promo/big_ad_2017.h"
 #include "game/promo/j_more_game_list.h"
-#include "game/promo/promo_server_process.h"
+#include "testkit/promo_server_process.h"
 #include "game/promo/small_ad_2017.h"
 #include "game/services/j_all_calls.h"
 #include "tests/temp_dir.h"

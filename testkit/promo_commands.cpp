@@ -25,7 +25,7 @@
 #include "engine/scene_io/scene_io.h"
 #include "engine/time/outside_work.h"
 #include "engine/web/web.h"
-#include "game/promo/promo_server_process.h"
+#include "testkit/promo_server_process.h"
 
 namespace game {
 namespace {

@@ -1,10 +1,10 @@
 // The runner's UI commands: pressing buttons by the operation they run, and what texts show,
 // whether elements take input and where UI rects sit. Registered through ScenarioCommands.
-// Depends on engine/ui (Button, Selectable, Text, RectTransform) and app/command_kit.h.
+// Depends on engine/ui (Button, Selectable, Text, RectTransform) and testkit/command_kit.h.
 #include <cmath>
 #include <optional>
 
-#include "app/command_kit.h"
+#include "testkit/command_kit.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/platform/scenario.h"

@@ -1,5 +1,5 @@
 // RunnerProbe (see runner_probe.h) and its registration.
-#include "app/runner_probe.h"
+#include "testkit/runner_probe.h"
 
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <variant>
 
-#include "app/command_kit.h"
+#include "testkit/command_kit.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"

@@ -1,5 +1,5 @@
 // Menu pages on the screen, and the scenario commands that check them (see menu_pages.h).
-#include "game/frontend/menu_pages.h"
+#include "testkit/menu_pages.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Helpers of the built-in scenario commands (see command_kit.h).
-#include "app/command_kit.h"
+#include "testkit/command_kit.h"
 
 #include <cstdio>
 #include <variant>

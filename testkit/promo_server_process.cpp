@@ -1,5 +1,5 @@
 // Child-process handling of the local promotion server.
-#include "game/promo/promo_server_process.h"
+#include "testkit/promo_server_process.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,8 +1,8 @@
 // The runner's audio command: `expect volume VALUE`, the master volume within 0.001.
-// Depends on engine/audio and app/command_kit.h.
+// Depends on engine/audio and testkit/command_kit.h.
 #include <cmath>
 
-#include "app/command_kit.h"
+#include "testkit/command_kit.h"
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/platform/scenario.h"
