@@ -49,6 +49,7 @@
     X(zvType_Button) \
     X(zvType_Slider) \
     X(zvType_ScrollRect) \
+    X(zvOnRegister_web_limits) \
     X(zvModule_web_settings) \
 
 ZV_LAYER_REGISTRATION(engine::registerTypes, ZV_ENGINE_REGISTRATIONS)

@@ -23,6 +23,7 @@
     X(zvType_SoundOnOff) \
     X(zvType_LevelButtons) \
     X(zvType_Menu) \
+    X(zvOnRegister_menu_settings) \
     X(zvModule_bike_menu_scene) \
     X(zvType_MenuZevrando) \
     X(zvType_newmenu) \

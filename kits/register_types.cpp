@@ -22,6 +22,7 @@
     X(zvType_TouchDragArea) \
     X(zvModule_touch_drag_area) \
     X(zvOnRegister_services_settings) \
+    X(zvOnRegister_signin_settings) \
     X(zvModule_services_kit) \
     X(zvEnum_CarCameraMode) \
     X(zvType_CarCamera) \

@@ -1,9 +1,21 @@
-// Settings store and its TOML-subset reader.
-// Supported: comments, blank lines, [section] / [a.b] headers, bare or quoted (dotted) keys, basic
-// strings with escapes, literal strings, integers, floats, booleans. Every value is kept as text;
-// the typed getters convert on read so a --set override goes through the same path as the file.
-// Depends on engine/platform/log.h.
+// Settings store and its reader. The file is TOML, parsed by toml++ (headers only, no
+// exceptions); tables and dotted keys flatten to "a.b.c" keys and every value is kept as text, so
+// the typed getters read a --set override the same way as a value of the file.
+// toml++ stops at the first fault of a text. To report every bad line and load the rest, the fault's
+// line is emptied and the text parsed again; a broken section header is replaced by a header of a
+// table of its own, so the keys below it are refused rather than landing in the section before.
+// Depends on engine/platform/log.h and toml++.
 #include "engine/platform/settings.h"
+
+#define TOML_EXCEPTIONS 0
+#define TOML_HEADER_ONLY 1
+// toml++ 3.3 asserts, and in builds with NDEBUG assumes, things a malformed line breaks (a "[" that
+// ends its line); its own checks report the fault anyway. So it neither asserts nor assumes here.
+#define TOML_ASSERT(expr) static_cast<void>(0)
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
+#include <toml++/toml.h>
+#pragma pop_macro("NDEBUG")
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +24,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "engine/platform/log.h"
@@ -28,257 +39,170 @@ ValueMap& store() {
     static ValueMap values;
     return values;
 }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool isBareKeyChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
-}
-
-bool isControl(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && c != '\t') || u == 0x7f;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
+std::map<std::string, SettingRule, std::less<>>& rules() {
+    static std::map<std::string, SettingRule, std::less<>> r;
+    return r;
 }
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
 }
 
-// One line being read; `error` is set by the first thing that goes wrong.
-struct LineReader {
-    std::string_view s;
-    std::size_t i = 0;
-    std::string error{};
+// Whole numbers as the getters read them: blanks around, an optional '+'.
+template <class T>
+bool readNumber(std::string_view text, T& out) {
+    text = trimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
 
-    bool atEnd() const { return i >= s.size(); }
-    char peek() const { return atEnd() ? '\0' : s[i]; }
-    void skipBlanks() {
-        while (!atEnd() && isBlank(s[i])) ++i;
-    }
-    bool fail(std::string what) {
-        if (error.empty()) error = std::move(what);
-        return false;
+std::string numberText(double d) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+// The rule of `key`, or an empty text when the value may be stored.
+std::string refusal(std::string_view key, std::string_view value) {
+    const auto it = rules().find(key);
+    if (it == rules().end()) return {};
+    std::string why = it->second.check(value);
+    return why.empty() ? why : "setting " + quoted(key) + " " + why;
+}
+
+// One text being loaded: values and problems (by line) found while walking the parsed tables.
+struct Loader {
+    std::vector<std::pair<int, std::string>> problems;
+    std::map<std::string, int, std::less<>> brokenHeaders;  // stand-in table name -> line
+    std::vector<std::pair<std::string, std::string>> values;
+
+    static std::string textOf(const toml::node& n) {
+        if (auto s = n.as_string()) return s->get();
+        if (auto i = n.as_integer()) return std::to_string(i->get());
+        if (auto f = n.as_floating_point()) return numberText(f->get());
+        if (auto b = n.as_boolean()) return b->get() ? "true" : "false";
+        std::ostringstream out;  // dates and times as written in TOML
+        n.visit([&](const auto& v) { out << v; });
+        return out.str();
     }
 
-    // Only comments or nothing may follow a complete header or value.
-    bool expectLineEnd(const char* after) {
-        skipBlanks();
-        if (atEnd() || s[i] == '#') return true;
-        return fail(std::string("unexpected text after the ") + after + ": " +
-                    quoted(s.substr(i)));
-    }
-
-    bool basicString(std::string& out) {
-        if (s.substr(i, 3) == "\"\"\"") return fail("multi-line strings are not supported");
-        ++i;  // opening quote
-        while (!atEnd()) {
-            const char c = s[i];
-            if (c == '"') {
-                ++i;
-                return true;
-            }
-            if (isControl(c)) return fail("control character in a string");
-            if (c != '\\') {
-                out += c;
-                ++i;
-                continue;
-            }
-            ++i;
-            if (atEnd()) break;
-            const char e = s[i++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'u':
-                case 'U': {
-                    const std::size_t digits = e == 'u' ? 4 : 8;
-                    if (s.size() - i < digits) return fail("\\" + std::string(1, e) +
-                                                           " needs " + std::to_string(digits) +
-                                                           " hex digits");
-                    std::uint32_t cp = 0;
-                    const auto hex = s.substr(i, digits);
-                    const auto r = std::from_chars(hex.data(), hex.data() + hex.size(), cp, 16);
-                    if (r.ec != std::errc() || r.ptr != hex.data() + hex.size())
-                        return fail("\\" + std::string(1, e) + " needs " +
-                                    std::to_string(digits) + " hex digits");
-                    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                        return fail("\\" + std::string(1, e) + std::string(hex) +
-                                    " is not a valid character");
-                    appendUtf8(out, cp);
-                    i += digits;
-                    break;
+    void walk(const toml::table& table, const std::string& prefix, int brokenLine) {
+        for (auto&& [k, node] : table) {
+            const int line = static_cast<int>(node.source().begin.line);
+            const std::string key = prefix.empty() ? std::string(k.str()) : prefix + "." + std::string(k.str());
+            int broken = brokenLine;
+            std::string name = key;
+            if (prefix.empty())
+                if (auto it = brokenHeaders.find(key); it != brokenHeaders.end()) {
+                    broken = it->second;
+                    name.clear();
                 }
-                default: return fail("unknown escape \\" + std::string(1, e));
-            }
-        }
-        return fail("unterminated string");
-    }
-
-    bool literalString(std::string& out) {
-        if (s.substr(i, 3) == "'''") return fail("multi-line strings are not supported");
-        ++i;
-        while (!atEnd()) {
-            const char c = s[i++];
-            if (c == '\'') return true;
-            if (isControl(c)) return fail("control character in a string");
-            out += c;
-        }
-        return fail("unterminated string");
-    }
-
-    // A possibly dotted key; segments are bare or quoted. Stops at the first character that can
-    // not continue the key.
-    bool key(std::string& out) {
-        out.clear();
-        for (;;) {
-            skipBlanks();
-            std::string part;
-            const char c = peek();
-            if (c == '"') {
-                if (!basicString(part)) return false;
-            } else if (c == '\'') {
-                if (!literalString(part)) return false;
+            if (auto t = node.as_table()) {
+                walk(*t, name, broken);
+            } else if (broken != 0) {
+                problems.emplace_back(line, "key " + quoted(name) + " is under the broken section header of line " +
+                                                std::to_string(broken));
+            } else if (node.is_array()) {
+                problems.emplace_back(line, "arrays are not supported in settings (key " + quoted(key) + ")");
+            } else if (std::string why = refusal(key, textOf(node)); !why.empty()) {
+                problems.emplace_back(line, why);
             } else {
-                const std::size_t from = i;
-                while (!atEnd() && isBareKeyChar(s[i])) ++i;
-                if (i == from) {
-                    if (atEnd() || c == '=' || c == ']') return fail("missing key");
-                    return fail("invalid character '" + std::string(1, c) + "' in a key");
-                }
-                part.assign(s.substr(from, i - from));
-                const char next = peek();
-                if (!atEnd() && !isBlank(next) && next != '.' && next != '=' && next != ']')
-                    return fail("invalid character '" + std::string(1, next) + "' in a key");
-            }
-            if (part.empty()) return fail("empty key");
-            if (!out.empty()) out += '.';
-            out += part;
-            skipBlanks();
-            if (peek() != '.') return true;
-            ++i;
-        }
-    }
-
-    bool value(std::string& out) {
-        skipBlanks();
-        const char c = peek();
-        if (atEnd() || c == '#') return fail("missing value");
-        if (c == '"') return basicString(out) && expectLineEnd("value");
-        if (c == '\'') return literalString(out) && expectLineEnd("value");
-        if (c == '[' || c == '{') return fail("arrays and inline tables are not supported");
-        const std::size_t from = i;
-        while (!atEnd() && !isBlank(s[i]) && s[i] != '#') ++i;
-        const std::string_view token = s.substr(from, i - from);
-        if (token == "true" || token == "false") {
-            out.assign(token);
-        } else if (auto number = normaliseNumber(token)) {
-            out = *number;
-        } else if (error.empty()) {
-            return fail("invalid value " + quoted(token));
-        } else {
-            return false;
-        }
-        return expectLineEnd("value");
-    }
-
-    // Digits with single underscores between them; no leading zero unless the part is "0".
-    static bool digitRun(std::string_view t, std::size_t& k, std::string& out, bool intPart) {
-        const std::size_t from = k;
-        bool lastDigit = false;
-        while (k < t.size()) {
-            const char c = t[k];
-            if (std::isdigit(static_cast<unsigned char>(c))) {
-                out += c;
-                lastDigit = true;
-            } else if (c == '_' && lastDigit && k + 1 < t.size() &&
-                       std::isdigit(static_cast<unsigned char>(t[k + 1]))) {
-                lastDigit = false;
-            } else {
-                break;
-            }
-            ++k;
-        }
-        if (k == from) return false;
-        if (intPart && t[from] == '0' && k - from > 1) return false;
-        return true;
-    }
-
-    // An integer or float token in its stored form (no '+', no underscores), or nothing.
-    std::optional<std::string> normaliseNumber(std::string_view t) {
-        std::string out;
-        std::size_t k = 0;
-        if (k < t.size() && (t[k] == '+' || t[k] == '-')) {
-            if (t[k] == '-') out += '-';
-            ++k;
-        }
-        const std::string_view rest = t.substr(k);
-        if (rest == "inf" || rest == "nan") return out + std::string(rest);
-        if (!digitRun(t, k, out, true)) return std::nullopt;
-        bool isFloat = false;
-        if (k < t.size() && t[k] == '.') {
-            out += t[k++];
-            if (!digitRun(t, k, out, false)) return std::nullopt;
-            isFloat = true;
-        }
-        if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
-            out += t[k++];
-            if (k < t.size() && (t[k] == '+' || t[k] == '-')) out += t[k++];
-            if (!digitRun(t, k, out, false)) return std::nullopt;
-            isFloat = true;
-        }
-        if (k != t.size()) return std::nullopt;
-        if (!isFloat) {
-            std::int64_t v = 0;
-            const auto r = std::from_chars(out.data(), out.data() + out.size(), v);
-            if (r.ec != std::errc()) {
-                fail("integer out of range: " + std::string(t));
-                return std::nullopt;
+                values.emplace_back(key, textOf(node));
             }
         }
-        return out;
     }
 };
 
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+// The text split in lines that can be emptied or replaced while their numbers stay.
+struct Lines {
+    std::vector<std::string> lines;
+    explicit Lines(std::string_view text) {
+        std::size_t pos = 0;
+        while (pos <= text.size()) {
+            const std::size_t nl = text.find('\n', pos);
+            lines.emplace_back(text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos));
+            if (nl == std::string_view::npos) break;
+            pos = nl + 1;
+        }
+    }
+    std::string join() const {
+        std::string s;
+        for (const std::string& l : lines) (s += l) += '\n';
+        return s;
+    }
+    bool blank(std::size_t i) const { return lines[i].find_first_not_of(" \t\r") == std::string::npos; }
+};
+
+// toml++ 3.3 reaches undefined behaviour on some characters beyond ASCII between tokens, and
+// where toml++ sees a token is not for us to guess: a settings file is ASCII (other characters
+// are written as \uXXXX in strings), and a line that is not is refused before toml++ sees it.
+bool beyondAscii(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::string_view fileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string_view(path)
-                                      : std::string_view(path).substr(slash + 1);
+    return slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 }
 
 }  // namespace
+
+// ---- rules ---------------------------------------------------------------------------------------
+
+SettingRule SettingRule::integer(long long min, long long max) {
+    SettingRule r;
+    r.kind_ = Kind::Integer;
+    r.min_ = min;
+    r.max_ = max;
+    return r;
+}
+
+SettingRule SettingRule::number(double above, double atMost) {
+    SettingRule r;
+    r.kind_ = Kind::Number;
+    r.above_ = above;
+    r.atMost_ = atMost;
+    return r;
+}
+
+SettingRule SettingRule::oneOf(std::vector<std::string> allowed) {
+    SettingRule r;
+    r.kind_ = Kind::OneOf;
+    r.allowed_ = std::move(allowed);
+    return r;
+}
+
+std::string SettingRule::check(std::string_view value) const {
+    switch (kind_) {
+        case Kind::Any: return {};
+        case Kind::Integer: {
+            long long v = 0;
+            if (readNumber(value, v) && v >= min_ && v <= max_) return {};
+            return "must be a whole number from " + std::to_string(min_) + " to " + std::to_string(max_) + ", not " +
+                   quoted(value);
+        }
+        case Kind::Number: {
+            double v = 0;
+            if (readNumber(value, v) && v > above_ && v <= atMost_) return {};
+            return "must be a number above " + numberText(above_) + " and at most " + numberText(atMost_) + ", not " +
+                   quoted(value);
+        }
+        case Kind::OneOf: {
+            if (std::find(allowed_.begin(), allowed_.end(), value) != allowed_.end()) return {};
+            std::string names;
+            for (const std::string& a : allowed_) names += (names.empty() ? "" : ", ") + quoted(a);
+            return "must be one of " + names + ", not " + quoted(value);
+        }
+    }
+    return {};
+}
+
+// ---- loading ---------------------------------------------------------------------------------
 
 bool Settings::loadFile(const std::string& path, std::vector<std::string>& errors) {
     std::ifstream in(path, std::ios::binary);
@@ -295,96 +219,64 @@ bool Settings::loadFile(const std::string& path, std::vector<std::string>& error
     return loadText(text.str(), fileNameOf(path), errors);
 }
 
-bool Settings::loadText(std::string_view text, std::string_view fileName,
-                        std::vector<std::string>& errors) {
-    const std::size_t errorsBefore = errors.size();
+bool Settings::loadText(std::string_view text, std::string_view fileName, std::vector<std::string>& errors) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-
-    std::string section;
-    bool sectionValid = true;
-    int badHeaderLine = 0;
-    std::set<std::string, std::less<>> seen;  // duplicates within this file
-    auto report = [&](int line, const std::string& what) {
-        errors.push_back(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
-    };
-
-    int lineNo = 0;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        const std::size_t nl = text.find('\n', pos);
-        std::string_view line =
-            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-        pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        LineReader r{line};
-        r.skipBlanks();
-        if (r.atEnd() || r.peek() == '#') continue;
-
-        if (r.peek() == '[') {
-            if (line.substr(r.i, 2) == "[[") {
-                report(lineNo, "arrays of tables are not supported");
-            } else {
-                ++r.i;
-                std::string name;
-                if (r.key(name)) {
-                    r.skipBlanks();
-                    if (r.peek() != ']') {
-                        r.fail("expected ] to close the section header");
-                    } else {
-                        ++r.i;
-                        r.expectLineEnd("section header");
-                    }
-                }
-                if (r.error.empty()) {
-                    section = std::move(name);
-                    sectionValid = true;
-                    continue;
-                }
-                report(lineNo, r.error);
-            }
-            // Keys below a broken header must not land in the previous section.
-            sectionValid = false;
-            badHeaderLine = lineNo;
-            continue;
+    Lines lines(text);
+    Loader loader;
+    std::vector<std::pair<int, std::string>> faults;
+    // Each round empties or replaces one line, so this ends; a cap keeps a hostile text cheap.
+    constexpr int kMaxFaults = 100;
+    for (std::size_t n = 0; n < lines.lines.size(); ++n)
+        if (beyondAscii(lines.lines[n])) {
+            faults.emplace_back(static_cast<int>(n + 1), "a character beyond ASCII (write it as \\uXXXX in a string)");
+            lines.lines[n].clear();
         }
-
-        std::string key;
-        std::string value;
-        if (r.key(key)) {
-            r.skipBlanks();
-            if (r.peek() != '=') {
-                r.fail("expected key = value");
-            } else {
-                ++r.i;
-                r.value(value);
-            }
+    std::optional<toml::table> table;
+    for (int round = 0; round <= kMaxFaults && !table; ++round) {
+        toml::parse_result result = toml::parse(lines.join(), std::string_view(fileName));
+        if (result) {
+            table = std::move(result).table();
+            break;
         }
-        if (!r.error.empty()) {
-            report(lineNo, r.error);
-            continue;
+        const toml::parse_error& err = result.error();
+        const std::size_t at = std::clamp<std::size_t>(err.source().begin.line, 1, lines.lines.size()) - 1;
+        std::pair<int, std::string> fault{static_cast<int>(at + 1), std::string(err.description())};
+        if (std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
+        if (round == kMaxFaults) {
+            faults.emplace_back(static_cast<int>(at + 1), "too many faults; nothing of the file is used");
+            break;
         }
-        if (!sectionValid) {
-            report(lineNo, "key " + quoted(key) + " is under the broken section header of line " +
-                               std::to_string(badHeaderLine));
-            continue;
+        // The fault's own line, else (a construct left open) the nearest written line before it.
+        std::size_t target = at;
+        while (lines.blank(target) && target > 0) --target;
+        if (lines.blank(target)) {
+            faults.emplace_back(static_cast<int>(at + 1), "nothing of the file is used");
+            break;
         }
-        std::string full = section.empty() ? key : section + "." + key;
-        if (seen.count(full) != 0) {
-            report(lineNo, "duplicate key " + quoted(full));
-            continue;
+        const std::string_view trimmed = trimBlanks(lines.lines[target]);
+        const bool header = target == at && !trimmed.empty() && trimmed.front() == '[' &&
+                            lines.lines[target].find("#broken header ") == std::string::npos;
+        if (header) {
+            const std::string name = "#broken header " + std::to_string(at + 1);
+            loader.brokenHeaders[name] = static_cast<int>(at + 1);
+            lines.lines[target] = "[\"" + name + "\"]";
+        } else {
+            lines.lines[target].clear();
         }
-        seen.insert(full);
-        store()[std::move(full)] = std::move(value);
     }
-    return errors.size() == errorsBefore;
+    if (table) loader.walk(*table, "", 0);
+
+    auto all = std::move(faults);
+    all.insert(all.end(), loader.problems.begin(), loader.problems.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : all) errors.push_back(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
+    for (auto& [key, value] : loader.values) store()[std::move(key)] = std::move(value);
+    return all.empty();
 }
 
 bool Settings::applyOverride(std::string_view keyEqualsValue, std::string& error) {
     const auto eq = keyEqualsValue.find('=');
-    const std::string_view key =
-        eq == std::string_view::npos ? std::string_view() : trimBlanks(keyEqualsValue.substr(0, eq));
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : trimBlanks(keyEqualsValue.substr(0, eq));
     if (key.empty()) {
         error = "expected key=value, got " + quoted(keyEqualsValue);
         return false;
@@ -395,15 +287,24 @@ bool Settings::applyOverride(std::string_view keyEqualsValue, std::string& error
         return false;
     }
     std::string_view value = keyEqualsValue.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (std::string why = refusal(key, value); !why.empty()) {
+        error = std::move(why);
+        return false;
+    }
     it->second.assign(value);
     return true;
 }
 
-void Settings::declare(std::string_view key, std::string_view defaultValue) {
+void Settings::declare(std::string_view key, std::string_view defaultValue, SettingRule rule) {
     auto& values = store();
-    if (values.find(key) == values.end()) values.emplace(std::string(key), std::string(defaultValue));
+    auto it = values.find(key);
+    if (it == values.end()) it = values.emplace(std::string(key), std::string(defaultValue)).first;
+    rules()[std::string(key)] = std::move(rule);
+    if (std::string why = refusal(key, it->second); !why.empty()) {
+        Log::error(why + "; " + quoted(defaultValue) + " is used");
+        it->second.assign(defaultValue);
+    }
 }
 
 bool Settings::has(std::string_view key) { return store().find(key) != store().end(); }
@@ -416,13 +317,9 @@ std::string Settings::get(std::string_view key, std::string_view def) {
 int Settings::getInt(std::string_view key, int def) {
     const auto it = store().find(key);
     if (it == store().end()) return def;
-    std::string_view text = trimBlanks(it->second);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-        Log::warn("setting " + quoted(key) + " is not an integer: " + quoted(it->second) +
-                  ", using " + std::to_string(def));
+    if (!readNumber(it->second, v)) {
+        Log::warn("setting " + quoted(key) + " is not an integer: " + quoted(it->second) + ", using " + std::to_string(def));
         return def;
     }
     return v;
@@ -431,15 +328,11 @@ int Settings::getInt(std::string_view key, int def) {
 float Settings::getFloat(std::string_view key, float def) {
     const auto it = store().find(key);
     if (it == store().end()) return def;
-    std::string_view text = trimBlanks(it->second);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     float v = 0.0f;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+    if (!readNumber(it->second, v)) {
         std::ostringstream d;
         d << def;
-        Log::warn("setting " + quoted(key) + " is not a number: " + quoted(it->second) +
-                  ", using " + d.str());
+        Log::warn("setting " + quoted(key) + " is not a number: " + quoted(it->second) + ", using " + d.str());
         return def;
     }
     return v;
@@ -448,16 +341,22 @@ float Settings::getFloat(std::string_view key, float def) {
 bool Settings::getBool(std::string_view key, bool def) {
     const auto it = store().find(key);
     if (it == store().end()) return def;
-    const std::string text = lowerAscii(trimBlanks(it->second));
+    std::string text(trimBlanks(it->second));
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (text == "true" || text == "1" || text == "yes" || text == "on") return true;
     if (text == "false" || text == "0" || text == "no" || text == "off") return false;
-    Log::warn("setting " + quoted(key) + " is not a yes/no value: " + quoted(it->second) +
-              ", using " + (def ? "true" : "false"));
+    Log::warn("setting " + quoted(key) + " is not a yes/no value: " + quoted(it->second) + ", using " +
+              (def ? "true" : "false"));
     return def;
 }
 
-void Settings::set(std::string_view key, std::string_view value) {
+bool Settings::set(std::string_view key, std::string_view value) {
+    if (std::string why = refusal(key, value); !why.empty()) {
+        Log::error(why + "; the setting keeps " + quoted(get(key)));
+        return false;
+    }
     store()[std::string(key)] = std::string(value);
+    return true;
 }
 
 std::vector<std::string> Settings::keys() {

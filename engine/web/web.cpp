@@ -554,6 +554,15 @@ std::string WebClient::encodePathSegment(std::string_view s) {
 #include "engine/platform/settings.h"
 
 namespace engine {
+namespace {
+// A cap of 0 or less would mean no cap at all: refused where the settings arrive.
+ZV_ON_REGISTER(web_limits) {
+    Settings::declare("web.timeout", "30", SettingRule::number(0, 86400));
+    Settings::declare("web.maxBody", "8388608", SettingRule::integer(1, INT_MAX));
+    Settings::declare("web.maxPictureSide", "4096", SettingRule::integer(1, 4096));
+}
+}  // namespace
+
 ZV_ENGINE_MODULE(web_settings) {
     WebClient& w = e.web();
     if (Settings::has("web.timeout")) w.setTimeout(Settings::getFloat("web.timeout", 30));

@@ -55,6 +55,10 @@ std::string menuSceneFile(const std::string& sceneName) {
     return {};
 }
 
+ZV_ON_REGISTER(menu_settings) {
+    engine::Settings::declare("game.menu", "car", engine::SettingRule::oneOf({"car", "bike"}));
+}
+
 }  // namespace
 
 ZV_ENGINE_MODULE(bike_menu_scene) { engine::SceneIO::setSceneFileResolver(menuSceneFile); }

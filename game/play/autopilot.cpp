@@ -629,7 +629,9 @@ void tourStep() {
     if (label.rfind("ShowRewards", 0) == 0) t.box = 0;
 }
 
-ZV_ON_REGISTER(autopilot_setting) { engine::Settings::declare(kSetting, "off"); }
+ZV_ON_REGISTER(autopilot_setting) {
+    engine::Settings::declare(kSetting, "off", engine::SettingRule::oneOf({"off", "on", "demo"}));
+}
 
 }  // namespace
 

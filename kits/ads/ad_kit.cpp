@@ -68,7 +68,8 @@ bool settingFill(std::string_view network) {
 // The settings are known keys even when no settings file is read (test asset folders), so
 // --set ads.video=empty works everywhere.
 ZV_ON_REGISTER(ad_kit_settings) {
-    for (const char* n : {"google", "video", "reward"}) engine::Settings::declare(std::string("ads.") + n, "ready");
+    for (const char* n : {"google", "video", "reward"})
+        engine::Settings::declare(std::string("ads.") + n, "ready", engine::SettingRule::oneOf({"ready", "empty"}));
 }
 
 }  // namespace

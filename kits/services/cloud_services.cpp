@@ -273,6 +273,10 @@ void Messaging::reset() { messaging() = MessagingState{}; }
 namespace kits {
 namespace {
 // Known so that `--set services.dependencies=missing` is accepted.
-ZV_ON_REGISTER(services_settings) { engine::Settings::declare("services.dependencies", "available"); }
+ZV_ON_REGISTER(services_settings) {
+    engine::Settings::declare("services.dependencies", "available",
+                              engine::SettingRule::oneOf({"available", "disabled", "invalid", "missing", "permission",
+                                                          "updaterequired", "updating", "other"}));
+}
 }  // namespace
 }  // namespace kits

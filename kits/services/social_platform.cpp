@@ -33,6 +33,10 @@ void answer(std::function<void(bool)> done, bool ok) {
     if (done) MainQueue::post([done = std::move(done), ok] { done(ok); });
 }
 
+ZV_ON_REGISTER(signin_settings) {
+    engine::Settings::declare("services.signin", "ok", engine::SettingRule::oneOf({"ok", "failed"}));
+}
+
 }  // namespace
 
 void SocialPlatform::authenticate(std::function<void(bool)> done) {

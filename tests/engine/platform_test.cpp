@@ -105,7 +105,7 @@ TEST(Settings, ShippedFileLoadsWithoutErrorsAndHoldsWellFormedValues) {
     EXPECT_EQ(Settings::get("game.menu"), "car");
 }
 
-TEST(Settings, ReadsEveryValueFormOfTheSubset) {
+TEST(Settings, ReadsEveryValueForm) {
     CleanState clean;
     const std::string text =
         "\xEF\xBB\xBF# leading byte-order mark and a comment\n"
@@ -127,7 +127,10 @@ TEST(Settings, ReadsEveryValueFormOfTheSubset) {
         "dotted.part = 'd'\r\n"
         "[ beta . gamma ]\n"
         "\tk=\"v\"\n"
-        "empty = \"\"\n";
+        "empty = \"\"\n"
+        "ml = \"\"\"\ntwo\nlines\"\"\"\n"
+        "inl = {x = 1, y = 'z'}\n"
+        "when = 1979-05-27\n";
     std::vector<std::string> errors;
     ASSERT_TRUE(Settings::loadText(text, "settings.toml", errors)) << errors.front();
     EXPECT_EQ(Settings::get("top"), "before any section");
@@ -148,7 +151,11 @@ TEST(Settings, ReadsEveryValueFormOfTheSubset) {
     EXPECT_EQ(Settings::get("beta.gamma.k"), "v");
     EXPECT_TRUE(Settings::has("beta.gamma.empty"));
     EXPECT_EQ(Settings::get("beta.gamma.empty", "default"), "");
-    EXPECT_EQ(Settings::keys().size(), 16u);
+    EXPECT_EQ(Settings::get("beta.gamma.ml"), "two\nlines");  // the newline after the quotes is dropped
+    EXPECT_EQ(Settings::getInt("beta.gamma.inl.x"), 1);  // inline tables flatten like dotted keys
+    EXPECT_EQ(Settings::get("beta.gamma.inl.y"), "z");
+    EXPECT_EQ(Settings::get("beta.gamma.when"), "1979-05-27");
+    EXPECT_EQ(Settings::keys().size(), 20u);
 }
 
 TEST(Settings, BadLinesAreReportedWithTheirLineAndTheRestLoads) {
@@ -158,30 +165,31 @@ TEST(Settings, BadLinesAreReportedWithTheirLineAndTheRestLoads) {
         const char* message;
     };
     const Bad bads[] = {
-        {"novalue", "expected key = value"},
-        {"= 5", "missing key"},
-        {"k1 =", "missing value"},
-        {"k2 = # only a comment", "missing value"},
-        {"k3 = \"unterminated", "unterminated string"},
-        {"k4 = 'unterminated", "unterminated string"},
-        {"k5 = \"bad \\q escape\"", "unknown escape \\q"},
-        {"k6 = \"\\u12\"", "\\u needs 4 hex digits"},
-        {"k7 = \"\\uD800\"", "is not a valid character"},
-        {"k8 = \"\"\"multi\"\"\"", "multi-line strings are not supported"},
-        {"k9 = 12abc", "invalid value \"12abc\""},
-        {"k10 = 0123", "invalid value \"0123\""},
-        {"k11 = 1__0", "invalid value"},
-        {"k12 = 1.", "invalid value"},
-        {"k13 = True", "invalid value \"True\""},
-        {"k14 = [1, 2]", "arrays and inline tables are not supported"},
-        {"k15 = \"a\" trailing", "unexpected text after the value"},
-        {"k16 = 1 2", "unexpected text after the value"},
-        {"k17 = 99999999999999999999", "integer out of range"},
-        {"k18 = \"tab\tok but bell\a is not\"", "control character in a string"},
-        {"bad key = 1", "expected key = value"},
-        {"k$ = 1", "invalid character '$' in a key"},
-        {"good0 = 2", "duplicate key \"sec.good0\""},
-        {"[[array]]", "arrays of tables are not supported"},
+        {"novalue", "key-value pair"},
+        {"= 5", "expected keys, tables, whitespace or comments, saw '='"},
+        {"k1 =", "key-value pair"},
+        {"k2 = # only a comment", "expected value, saw '#'"},
+        {"k3 = \"unterminated", "string"},
+        {"k4 = 'unterminated", "literal string"},
+        {"k5 = \"bad \\q escape\"", "unknown escape sequence '\\q'"},
+        {"k6 = \"\\u12\"", "expected hex digit"},
+        {"k7 = \"\\uD800\"", "unicode surrogates"},
+        {"k8 = 1979-13-01", "date"},
+        {"k9 = 12abc", "expected digit, saw 'a'"},
+        {"k10 = 0123", "leading zeroes are prohibited"},
+        {"k11 = 1__0", "underscores may only follow digits"},
+        {"k12 = 1.", "floating-point"},
+        {"k13 = True", "expected 'true', saw 'T'"},
+        {"k14 = [1, 2]", "arrays are not supported in settings (key \"sec.k14\")"},
+        {"k15 = \"a\" trailing", "expected a comment or whitespace, saw 't'"},
+        {"k16 = 1 2", "expected a comment or whitespace, saw '2'"},
+        {"k17 = 99999999999999999999", "is not representable in 64 bits"},
+        {"k18 = \"tab\tok but bell\a is not\"", "unescaped control characters"},
+        {"k19 = 'caf\xc3\xa9'", "a character beyond ASCII (write it as \\uXXXX in a string)"},
+        {"bad key = 1", "expected '=', saw 'k'"},
+        {"k$ = 1", "expected '=', saw '$'"},
+        {"good0 = 2", "cannot redefine existing integer 'good0'"},
+        {"[[array]]", "arrays are not supported in settings (key \"array\")"},
     };
     // Good lines around every bad one: good0 before the first bad line, goodN after bad line N.
     std::string text = "# header comment\n[sec]\ngood0 = 0\n";
@@ -209,7 +217,7 @@ TEST(Settings, BadLinesAreReportedWithTheirLineAndTheRestLoads) {
     }
     EXPECT_EQ(Settings::get("sec.good0"), "0");  // the duplicate did not replace it
     for (int g = 1; g < goods; ++g) EXPECT_EQ(Settings::get("sec.good" + std::to_string(g)), "ok");
-    for (int k = 1; k <= 18; ++k) EXPECT_FALSE(Settings::has("sec.k" + std::to_string(k))) << k;
+    for (int k = 1; k <= 19; ++k) EXPECT_FALSE(Settings::has("sec.k" + std::to_string(k))) << k;
 }
 
 TEST(Settings, KeysUnderABrokenHeaderAreRefusedNotMisplaced) {
@@ -217,12 +225,75 @@ TEST(Settings, KeysUnderABrokenHeaderAreRefusedNotMisplaced) {
     std::vector<std::string> errors;
     EXPECT_FALSE(loadAsFile("[ok]\na = 1\n[broken\nb = 2\n[ok2]\nc = 3\n", errors));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "settings.toml:3: expected ] to close the section header");
+    EXPECT_EQ(errors[0].rfind("settings.toml:3: Error while parsing table header", 0), 0u) << errors[0];
     EXPECT_EQ(errors[1], "settings.toml:4: key \"b\" is under the broken section header of line 3");
     EXPECT_EQ(Settings::get("ok.a"), "1");
     EXPECT_EQ(Settings::get("ok2.c"), "3");
     EXPECT_FALSE(Settings::has("ok.b"));
     EXPECT_FALSE(Settings::has("b"));
+}
+
+// A declared rule holds wherever a value arrives: the file (the line is refused), --set (the run
+// stops), set() (refused in the log), and a value that was there before the declaration.
+TEST(Settings, DeclaredRulesRefuseValuesOutsideThem) {
+    CleanState clean;
+    engine::Settings::declare("t.bytes", "8", engine::SettingRule::integer(1, 2147483647));
+    engine::Settings::declare("t.seconds", "30", engine::SettingRule::number(0, 86400));
+    engine::Settings::declare("t.fill", "ready", engine::SettingRule::oneOf({"ready", "empty"}));
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* refusal;  // nullptr when the value is taken
+    };
+    const Case cases[] = {
+        {"t.bytes", "-1", "must be a whole number from 1 to 2147483647, not \"-1\""},
+        {"t.bytes", "0", "must be a whole number from 1 to 2147483647, not \"0\""},
+        {"t.bytes", "2147483648", "must be a whole number from 1 to 2147483647, not \"2147483648\""},
+        {"t.bytes", "12x", "must be a whole number from 1 to 2147483647, not \"12x\""},
+        {"t.bytes", "1", nullptr},
+        {"t.bytes", "+4096", nullptr},
+        {"t.seconds", "0", "must be a number above 0 and at most 86400, not \"0\""},
+        {"t.seconds", "nan", "must be a number above 0 and at most 86400, not \"nan\""},
+        {"t.seconds", "86400.5", "must be a number above 0 and at most 86400, not \"86400.5\""},
+        {"t.seconds", "0.25", nullptr},
+        {"t.fill", "maybe", "must be one of \"ready\", \"empty\", not \"maybe\""},
+        {"t.fill", "", "must be one of \"ready\", \"empty\", not \"\""},
+        {"t.fill", "Ready", "must be one of \"ready\", \"empty\", not \"Ready\""},
+        {"t.fill", "empty", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const std::string key = c.key;
+        const std::string want = c.refusal ? "setting \"" + key + "\" " + c.refusal : "";
+        const std::string before = Settings::get(key);
+        std::string error;
+        EXPECT_EQ(Settings::applyOverride(key + "=" + c.value, error), c.refusal == nullptr);
+        EXPECT_EQ(error, want);
+        EXPECT_EQ(Settings::get(key), c.refusal ? before : c.value);
+
+        Settings::set(key, before);
+        std::vector<std::string> errors;
+        EXPECT_EQ(Settings::loadText("[t]\n" + key.substr(2) + " = \"" + c.value + "\"\n", "settings.toml", errors),
+                  c.refusal == nullptr);
+        EXPECT_EQ(errors, c.refusal ? std::vector<std::string>{"settings.toml:2: " + want} : std::vector<std::string>{});
+        EXPECT_EQ(Settings::get(key), c.refusal ? before : c.value);
+
+        Settings::set(key, before);
+        const auto mark = Log::total();
+        EXPECT_EQ(Settings::set(key, c.value), c.refusal == nullptr);
+        EXPECT_EQ(anyContains(Log::since(mark), want), c.refusal != nullptr);
+        Settings::set(key, before);
+    }
+    // A bad value that came before the declaration gives way to the default.
+    Settings::set("t.late", "-5");
+    engine::Settings::declare("t.late", "7", engine::SettingRule::integer(1, 10));
+    EXPECT_EQ(Settings::get("t.late"), "7");
+    // Numbers of the file are checked as the text they are kept as.
+    std::vector<std::string> errors;
+    EXPECT_FALSE(Settings::loadText("[t]\nbytes = 0\nseconds = 1e3\n", "settings.toml", errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"settings.toml:2: setting \"t.bytes\" must be a whole number from 1 to "
+                                               "2147483647, not \"0\""});
+    EXPECT_EQ(Settings::getFloat("t.seconds"), 1000.0f);
 }
 
 TEST(Settings, MissingFileIsAnErrorNotACrash) {
