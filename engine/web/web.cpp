@@ -560,6 +560,8 @@ ZV_ON_REGISTER(web_limits) {
     Settings::declare("web.timeout", "30", SettingRule::number(0, 86400));
     Settings::declare("web.maxBody", "8388608", SettingRule::integer(1, INT_MAX));
     Settings::declare("web.maxPictureSide", "4096", SettingRule::integer(1, 4096));
+    Settings::declare("web.maxPicturePixels", "4194304", SettingRule::integer(1, INT_MAX));
+    Settings::declare("web.maxHeldPixels", "33554432", SettingRule::integer(1, INT_MAX));
 }
 }  // namespace
 

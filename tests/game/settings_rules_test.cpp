@@ -22,6 +22,7 @@ TEST(SettingsRules, GameSettingsRefuseValuesOutsideTheirRules) {
         {"web.maxBody=0", "setting \"web.maxBody\" must be a whole number from 1 to 2147483647, not \"0\""},
         {"web.timeout=0", "setting \"web.timeout\" must be a number above 0 and at most 86400, not \"0\""},
         {"web.maxPictureSide=5000", "setting \"web.maxPictureSide\" must be a whole number from 1 to 4096, not \"5000\""},
+        {"web.maxHeldPixels=0", "setting \"web.maxHeldPixels\" must be a whole number from 1 to 2147483647, not \"0\""},
         {"ads.google=maybe", "setting \"ads.google\" must be one of \"ready\", \"empty\", not \"maybe\""},
         {"game.menu=", "setting \"game.menu\" must be one of \"car\", \"bike\", not \"\""},
         {"game.autopilot=yes", "setting \"game.autopilot\" must be one of \"off\", \"on\", \"demo\", not \"yes\""},
