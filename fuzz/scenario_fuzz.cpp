@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "app/register_types.h"
 #include "app/scenario_script.h"
 #include "fuzz/fuzz_check.h"
+#include "game/register_types.h"
 
 using zvfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool registered = (game::registerTypes(), app::registerTypes(), true);
+    (void)registered;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t lines = 1;
     for (char c : text) lines += c == '\n';

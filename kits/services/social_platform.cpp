@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "kits/services/main_queue.h"
