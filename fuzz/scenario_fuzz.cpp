@@ -1,5 +1,5 @@
 // libFuzzer target of the scenario script check (engine::checkScript) with the commands of the real
-// program: the runner's built-in ones and those the kits and the game register. Whatever the text,
+// program: every command the test kit registers, layer by layer, as the program does. Whatever the text,
 // every problem is "LINE: what" naming a line of the text, in line order, every line it keeps has
 // its command, and the same text checks the same way twice.
 // Unlike the other targets it links the project's libraries as the project's compiler built them
@@ -11,12 +11,12 @@
 #include "app/register_types.h"
 #include "app/scenario_script.h"
 #include "fuzz/fuzz_check.h"
-#include "game/register_types.h"
+#include "testkit/register_types.h"
 
 using zvfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool registered = (game::registerTypes(), app::registerTypes(), true);
+    static const bool registered = (testkit::registerTypes(), app::registerTypes(), true);
     (void)registered;
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::size_t lines = 1;
