@@ -52,6 +52,9 @@ public:
 
     httplib::Server& server() { return svr_; }
     void start() {
+        // One request a connection: a kept-alive connection would hold the server's stop for its
+        // whole read time-out (5 s) when the client outlives the server.
+        svr_.set_keep_alive_max_count(1);
         port_ = svr_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return;
         thread_ = std::thread([this] { svr_.listen_after_bind(); });
