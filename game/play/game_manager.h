@@ -289,11 +289,14 @@ private:
     bool soundOn() const;
     void say(const std::string& message) const;
     void resumeFromSaveMe();
+    // A crash not yet settled by its offer or the level-failed page (the time-out waits for it).
+    bool crashUnsettled() const;
 
     bool levelCompleted_ = false;   // OnLevelCompleted ran: the next button may store the next level
     bool nextTaken_ = false;        // the next button acted once
     bool saveMeShown_ = false;      // the continue offer is up and unanswered
     bool minutesOffered_ = false;   // the minutes reward is in and not yet paid
+    int delayedCrashes_ = 0;        // crash reports still waiting out their second
     bool warnedSign_ = false;
 };
 

@@ -95,7 +95,16 @@ void GameManager::LevelFailedByCrash() {
     });
 }
 
-void GameManager::LevelFailedByCrashDelay() { invoke(1.0f, "LevelFailedByCrash"); }
+void GameManager::LevelFailedByCrashDelay() {
+    // The rider is already down: a time-out in this second must wait for the crash as well.
+    ++delayedCrashes_;
+    invoke(1.0f, [this] {
+        --delayedCrashes_;
+        LevelFailedByCrash();
+    });
+}
+
+bool GameManager::crashUnsettled() const { return isCrashed || delayedCrashes_ > 0; }
 
 void GameManager::TweenSaveMeCrash() {
     setFade(fadeAnimator, true);

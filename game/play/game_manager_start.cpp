@@ -172,7 +172,9 @@ void GameManager::TimerHandler() {
 }
 
 void GameManager::CheckForLevelFailedByTime() {
-    if (isPageThere) return;
+    // A crash being settled (pending or its offer up) goes first: its continue puts a vehicle on
+    // the course before the time-out's offer, and its decline ends the ride.
+    if (isPageThere || crashUnsettled()) return;
     isPageThere = true;
     OnSaveMe();
 }
