@@ -11,6 +11,7 @@
 #include "engine/platform/random.h"
 #include "engine/time/time.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/selectable.h"
 #include "game/common/instances.h"
 #include "game/frontend/audio_settings_music.h"
 #include "game/frontend/page_tween.h"
@@ -453,9 +454,19 @@ void Menu::DeTweenLevelSelection() {
 void Menu::SetPosition() {
     if (isSetAlready) return;
     isSetAlready = true;
+    engine::RectTransform* rt = contentLevelSelection.get();
+    if (!rt) return;
+    const int level = GameData::GetLevel();
     float x = 0;
-    if (!levelScrollX(GameData::GetLevel(), x)) return;
-    if (engine::RectTransform* rt = contentLevelSelection.get()) rt->setAnchoredPosition({x, 0});
+    if (levelScrollX(level, x)) {
+        rt->setAnchoredPosition({x, 0});
+        return;
+    }
+    // The offsets end at level 16; the levels after it (and the 23 stored once the last is
+    // cleared) sit at the far end of the list, so that is where it opens for them.
+    if (level <= 16 || !rt->gameObject()) return;
+    if (auto* scroll = rt->gameObject()->getComponentInParent<engine::ScrollRect>())
+        scroll->setNormalizedPosition({1, scroll->normalizedPosition().y});
 }
 
 void Menu::OnLevelClick(int levelNo, LevelButtons* lb) {

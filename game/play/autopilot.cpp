@@ -534,6 +534,13 @@ Tour& tour() {
     return t;
 }
 
+// The level the demo plays: the stored one while it is open, else the first.
+std::string wantedLevel() {
+    int level = GameData::GetLevel();
+    if (level < 1 || level > 22 || !GameData::IsLevelUnlock(level, GameData::currentMode)) level = 1;
+    return std::to_string(level);
+}
+
 bool onScreen(Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= 1920 && p.y <= 1080; }
 
 // The button a finger could press now that runs the operation (with the argument, when given).
@@ -550,6 +557,35 @@ engine::Button* shownButton(const std::string& op, const std::string* arg = null
         if (onScreen(at) && canvasesOn(b->gameObject()) && engine::UiHit::topButtonAt(*e, at) == b) found = b;
     }, false);
     return found;
+}
+
+// The wanted button lies in a list that is up but scrolled so that the button is out of view:
+// one swipe of the list toward it, as a player would make. True when the list moved.
+bool swipeToward(const std::string& op, const std::string& arg) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return false;
+    bool swiped = false;
+    e->forEachComponent([&](engine::Component* c) {
+        auto* b = dynamic_cast<engine::Button*>(c);
+        if (swiped || !b || !b->isInteractable() || !b->runsOperation(op, arg) || !canvasesOn(b->gameObject())) return;
+        auto* list = b->gameObject()->getComponentInParent<engine::ScrollRect>();
+        if (!list || !list->isActiveAndEnabled()) return;
+        engine::RectTransform* view = list->viewport.get();
+        if (!view) view = list->gameObject()->getComponent<engine::RectTransform>();
+        if (!view) return;
+        engine::Rect shown = view->worldRectOnCanvas();
+        // Only a list that is on screen (not one sliding in or parked off screen).
+        if (!onScreen(shown.center())) return;
+        Vec2 off = centreOf(b) - shown.center();
+        const float span = list->horizontal ? shown.width : shown.height;
+        const float along = list->horizontal ? off.x : off.y;
+        if (std::fabs(along) <= 0.4f * span) return;
+        // One swipe moves the list by at most a little over half its view.
+        const float swipe = std::clamp(along, -0.6f * span, 0.6f * span);
+        list->scrollBy(list->horizontal ? Vec2{-swipe, 0} : Vec2{0, -swipe});
+        swiped = true;
+    }, false);
+    return swiped;
 }
 
 // What a player would press next on the screen that is up, in order of what covers what.
@@ -579,9 +615,7 @@ engine::Button* nextPress(std::string& label) {
                            "CheckForLuckyPanelElseLoadMenu"})
         if (engine::Button* b = tryOp(op)) return b;
     // The start and the menus: guest, the vehicle, the level, play.
-    int level = GameData::GetLevel();
-    if (level < 1 || level > 22 || !GameData::IsLevelUnlock(level, GameData::currentMode)) level = 1;
-    const std::string n = std::to_string(level);
+    const std::string n = wantedLevel();
     for (const char* op : {"OnGuest", "OnPlayAt_Player", "PlayAtBike"})
         if (engine::Button* b = tryOp(op)) return b;
     if (engine::Button* b = tryOp("OnLevelClick", &n)) return b;
@@ -613,6 +647,10 @@ void tourStep() {
     engine::Button* b = nextPress(label);
     if (!b) {
         t.seen.clear();
+        if (swipeToward("OnLevelClick", wantedLevel())) {
+            engine::Log::info("Autopilot demo: swipes the level list toward level " + wantedLevel());
+            t.lastPress = now - 0.6;  // a swipe takes less of a look than a press
+        }
         return;
     }
     if (label != t.seen) {

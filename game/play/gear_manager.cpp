@@ -5,8 +5,11 @@
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tween.h"
+#include "game/play/game_manager.h"
 #include "game/play/play_links.h"
 #include "game/progress/game_data.h"
+#include "kits/motorbike/bike_controller.h"
+#include "kits/vehicle/car_controller.h"
 
 namespace game {
 
@@ -15,6 +18,48 @@ void GearManager::Start() {
     GameM = PlayLinks::levelController();
     gearisIn = 1;
     if (GameData::GetLevel() == 1) OnParkPadal();
+}
+
+namespace {
+
+// Faster than this (km/h) the vehicle is rolling, not standing in a gear.
+constexpr float kRolling = 2.0f;
+
+bool playerSpeed(float& speed) {
+    GameManager* gm = GameManager::instance.get();
+    engine::GameObject* p = gm ? gm->player.get() : nullptr;
+    if (!p) return false;
+    if (auto* car = p->getComponentInChildren<kits::CarController>()) {
+        speed = car->speed;
+        return true;
+    }
+    if (auto* bike = p->getComponentInChildren<kits::BikeController>()) {
+        speed = bike->speed;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The pedals pick the vehicle's direction, so the lever follows it: a vehicle rolling forward is
+// in drive and one rolling back in reverse. Park is only ever the player's shift.
+void GearManager::Update() {
+    float speed = 0;
+    if (!playerSpeed(speed)) return;
+    if (speed > kRolling && currentPoint != "D") {
+        const bool wasPark = currentPoint == "P";
+        moveKnob(pointD);
+        currentPoint = "D";
+        gearisIn = 1;
+        if (wasPark) leavePark();
+    } else if (speed < -kRolling && currentPoint != "R") {
+        const bool wasPark = currentPoint == "P";
+        moveKnob(pointR);
+        currentPoint = "R";
+        gearisIn = -1;
+        if (wasPark) leavePark();
+    }
 }
 
 void GearManager::moveKnob(const engine::Ref<engine::GameObject>& stop, const char* completion) {

@@ -1,7 +1,8 @@
 // GearManager: the gear lever (P, R, D). The knob moves between its stops with short bounce tweens;
 // every move to or from reverse passes the point between reverse and drive, finishing in a
 // completion operation. Shifting to park asks the level controller for the parking check;
-// shifting out of park stops it.
+// shifting out of park stops it. The lever follows the vehicle: rolling forward shows D, rolling
+// back shows R.
 // `gearisIn` (1 drive, 0 park, -1 reverse) is class-wide so the engine sound can read it.
 // Depends on engine/tween, game/progress/game_data.h, play_links.h.
 #pragma once
@@ -22,6 +23,7 @@ public:
     engine::Ref<engine::Component> GameM;
 
     void Start() override;
+    void Update() override;
     void OnParkPadal();
     void OnReverse();
     void OnDrive();

@@ -3,7 +3,11 @@
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/render/window.h"
+#include "game/frontend/level_buttons.h"
+#include "game/frontend/menu.h"
 #include "game/play/game_manager.h"
+#include "game/play/gear_manager.h"
+#include "kits/vehicle/drive_controls.h"
 #include "game/progress/game_data.h"
 
 namespace zvtest {
@@ -34,6 +38,12 @@ protected:
         engine::Rect r = rt->worldRectOnCanvas();
         return r.x < 1920 && r.x + r.width > 0 && r.y < 1080 && r.y + r.height > 0;
     }
+    void startLevel(int level) {
+        prefs().setInt("Level", level);
+        prefs().setInt("CarMode", 1);
+        loadScene("InGame");
+        seconds(1.5);
+    }
     void clickButton(const std::string& op) {
         engine::Button* b = buttonFor(op);
         ASSERT_NE(b, nullptr) << op;
@@ -46,10 +56,7 @@ protected:
 // declining it brings the level-failed page alone.
 TEST_F(DesktopPages, ATimeOutUnderTheCrashOfferDrawsNoSecondPage) {
     ZV_OPEN_OR_SKIP();
-    prefs().setInt("Level", 2);
-    prefs().setInt("CarMode", 1);
-    loadScene("InGame");
-    seconds(1.5);
+    startLevel(2);
     game::GameManager* gm = game::GameManager::instance.get();
     ASSERT_NE(gm, nullptr);
     game::GameData::SetCanSavePlayerTo("true");
@@ -80,6 +87,63 @@ TEST_F(DesktopPages, ATimeOutUnderTheCrashOfferDrawsNoSecondPage) {
     seconds(3);
     EXPECT_FALSE(onCanvas(gm->saveMePanel.get())) << "the time-out's offer came after the ride had ended";
     EXPECT_LT(changed(failed, pixels(), toPixels(rectOf(gm->levelFailedObj->getComponent<engine::RectTransform>()))), 0.001);
+}
+
+// Back from the last level the list opens where that level's button is, at every window size.
+TEST_F(DesktopPages, LevelListOpensAtTheLastLevelAfterItWasPlayed) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{800, 600}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::DesktopOptions o = options();
+        o.width = w;
+        o.height = h;
+        app_.reset();
+        ZV_OPEN_WITH_OR_SKIP(o);
+        prefs().setInt("Level", 23);  // stored when level 22 was cleared
+        for (int n = 1; n <= 22; ++n) prefs().setString(game::GameData::levelUnlockKey(n, 1), "true");
+        prefs().setString("ComeFrom", "Com");
+        loadScene("Menu");
+        seconds(1.5);
+        ASSERT_EQ(text("Menu.currentPage"), "LevelSelection");
+        dump(pixels(), "level_list_" + std::to_string(w) + "x" + std::to_string(h));
+        game::LevelButtons* last = nullptr;
+        for (game::LevelButtons* b : engine().findObjectsOfType<game::LevelButtons>())
+            if (b->levelNo == 22) last = b;
+        ASSERT_NE(last, nullptr);
+        engine::Rect r = rectOf(last);
+        engine::Rect view = rectOf(game::Menu::instance->contentLevelSelection->gameObject()->parent()->getComponent<engine::RectTransform>());
+        EXPECT_GE(r.x, std::max(0.0f, view.x));
+        EXPECT_LE(r.x + r.width, std::min(1920.0f, view.x + view.width));
+        engine::Button* b = buttonFor("OnLevelClick", "22");
+        ASSERT_NE(b, nullptr);
+        click(windowPoint(rectOf(b).center()));
+        seconds(0.3);
+        EXPECT_EQ(game::GameData::GetLevel(), 22) << "the button shown is the one pressed";
+    }
+}
+
+// Level 1 starts with the lever in park; driving off moves the knob to the drive stop.
+TEST_F(DesktopPages, GearLeverShowsDriveOnceTheCarDrivesOff) {
+    ZV_OPEN_OR_SKIP();
+    startLevel(1);
+    game::GearManager* lever = nullptr;
+    for (game::GearManager* g : engine().findObjectsOfType<game::GearManager>()) lever = g;
+    ASSERT_NE(lever, nullptr);
+    auto near = [&](const engine::Ref<engine::GameObject>& stop) {
+        engine::Vec2 k = rectOf(lever->gearObj->getComponent<engine::RectTransform>()).center();
+        engine::Vec2 s = rectOf(stop->getComponent<engine::RectTransform>()).center();
+        return std::hypot(k.x - s.x, k.y - s.y) < 10;
+    };
+    EXPECT_TRUE(near(lever->pointP));
+    kits::DriveButton* gas = nullptr;
+    for (kits::DriveButton* d : engine().findObjectsOfType<kits::DriveButton>())
+        if (d->control == kits::DriveControl::Gas) gas = d;
+    ASSERT_NE(gas, nullptr);
+    mouseDown(windowPoint(rectOf(gas).center()));
+    seconds(1.5);
+    mouseUp(windowPoint(rectOf(gas).center()));
+    frames(2);
+    EXPECT_EQ(lever->currentPoint, "D");
+    EXPECT_TRUE(near(lever->pointD)) << "the knob is not drawn at D";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/scene_io/scene_io.h"
 #include "game/frontend/level_buttons.h"
 #include "game/frontend/menu.h"
+#include "game/play/autopilot.h"
 #include "game/progress/game_data.h"
 #include "kits/vehicle/vehicle_settings.h"
 
@@ -136,13 +137,52 @@ TEST_F(MenuScene, ListScrollsToTheCurrentLevelOnlyTheFirstTime) {
     EXPECT_EQ(content->anchoredPosition().x, -300);
 }
 
-TEST_F(MenuScene, ListStaysPutForLevelsWithoutAnOffset) {
-    e.prefs().setInt("Level", 17);
+// The levels after the last offset (and the 23 stored once level 22 is cleared) open the list at
+// its far end, where their buttons are; level 2 keeps the list where it starts.
+TEST_F(MenuScene, ListOpensWhereTheCurrentLevelsButtonIs) {
+    for (int level : {2, 17, 20, 22, 23}) {
+        SCOPED_TRACE(level);
+        e.prefs().setInt("Level", level);
+        e.prefs().setString("ComeFrom", "Com");
+        Menu* m = load();
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->isSetAlready);
+        engine::RectTransform* content = m->contentLevelSelection.get();
+        ASSERT_NE(content, nullptr);
+        if (level == 2) {
+            EXPECT_EQ(content->anchoredPosition().x, 0);
+            continue;
+        }
+        auto* view = content->gameObject()->parent()->getComponent<engine::RectTransform>();
+        ASSERT_NE(view, nullptr);
+        engine::Rect shown = view->worldRectOnCanvas();
+        LevelButtons* b = levelButton(std::min(level, 22));
+        ASSERT_NE(b, nullptr);
+        engine::Rect r = b->gameObject()->getComponent<engine::RectTransform>()->worldRectOnCanvas();
+        EXPECT_GE(r.x, shown.x);
+        EXPECT_LE(r.x + r.width, shown.x + shown.width);
+    }
+}
+
+// The demo finds the level it wants on a list scrolled away from it and swipes to it, as a player
+// would, instead of waiting for a button it cannot reach.
+TEST_F(MenuScene, TheDemoSwipesTheListToTheLevelItWants) {
+    e.prefs().setInt("Level", 14);
+    e.prefs().setString(GameData::levelUnlockKey(14, 1), "true");
     e.prefs().setString("ComeFrom", "Com");
+    e.prefs().setString("DailyReward", "2099-01-01 00:00:00");
     Menu* m = load();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->contentLevelSelection->anchoredPosition().x, 0);
-    EXPECT_TRUE(m->isSetAlready);
+    run(1);
+    m->contentLevelSelection->setAnchoredPosition({0, 0});  // the player scrolled back to the start
+    const std::size_t mark = engine::Log::total();
+    game::Autopilot::setDemo(true);
+    run(20);
+    game::Autopilot::setDemo(false);
+    EXPECT_GE(countLines(mark, "Autopilot demo: swipes the level list toward level 14"), 1);
+    EXPECT_EQ(countLines(mark, "Autopilot demo: presses OnLevelClick 14"), 1);
+    EXPECT_NE(m->currentPage, "LevelSelection");
+    EXPECT_EQ(GameData::GetLevel(), 14);
 }
 
 TEST_F(MenuScene, AnAcceptedClickHoldsBackClicksForThreeHundredFiftyMilliseconds) {
