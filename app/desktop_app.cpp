@@ -209,9 +209,19 @@ bool DesktopApp::frame(double dt) {
 void DesktopApp::render() {
     PixelSize size = window_.drawableSize();
     int w = std::max(1, size.width), h = std::max(1, size.height);
+    // The world and the UI share the canvas rect; the rest of a window of another shape is a
+    // plain dark letterbox.
+    const CanvasMapping map = CanvasMapping::fit(w, h);
+    const PixelBox box = map.canvasPixels();
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(kLetterbox.r, kLetterbox.g, kLetterbox.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     WorldView view;
-    view.width = w;
-    view.height = h;
+    view.x = box.x;
+    view.y = box.y;
+    view.width = std::max(1, box.width);
+    view.height = std::max(1, box.height);
     world_.clear();
     if (Camera* cam = Camera::main()) {
         view.cameraPosition = cam->transform().position();
@@ -229,7 +239,7 @@ void DesktopApp::render() {
         view.clearColor = Color::black();
     }
     scene_.draw(view, world_.items, world_.shadows);
-    ui_.begin(CanvasMapping::fit(w, h));
+    ui_.begin(map);
     ui_.drawCanvases(engine(), input_.pointerState(), &look_);
     screens_.draw(ui_);
     ui_.end();

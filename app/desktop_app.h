@@ -31,6 +31,9 @@ class SdlAudioBackend;
 
 class DesktopApp {
 public:
+    // What a window of another shape than the canvas shows beside it.
+    static constexpr Color kLetterbox{0, 0, 0, 1};
+
     DesktopApp(DesktopOptions options, std::ostream& out, std::ostream& err);
     ~DesktopApp();
     DesktopApp(const DesktopApp&) = delete;

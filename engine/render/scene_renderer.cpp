@@ -316,12 +316,18 @@ void SceneRenderer::setItemUniforms(const DrawItem& item) {
 void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& items, const std::vector<BlobShadow>& shadows) {
     drawCalls_ = 0;
     int w = std::max(1, view.width), h = std::max(1, view.height);
-    glViewport(0, 0, w, h);
+    glViewport(view.x, view.y, w, h);
+    // A letterboxed view clears and draws only its own rect.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, w, h);
     glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
     glDepthMask(GL_TRUE);
     // With a sky every pixel is drawn anyway: only depth needs clearing.
     glClear(ready_ && view.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!ready_) return;
+    if (!ready_) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
 
     float aspect = static_cast<float>(w) / static_cast<float>(h);
     float nearZ = std::max(0.01f, view.nearClip);
@@ -425,6 +431,7 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     checkGl("drawing the world");
 }

@@ -45,6 +45,7 @@ struct WorldView {
     bool orthographic = false;
     float orthographicSize = 5;
     SkyMaterial sky;
+    int x = 0, y = 0;           // the viewport's lower-left corner in window pixels
     int width = 1, height = 1;  // pixels of the viewport
     bool drawSky = true;
     Color clearColor{0.19f, 0.30f, 0.47f, 1};  // when there is no sky to draw

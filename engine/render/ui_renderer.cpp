@@ -99,9 +99,18 @@ CanvasMapping CanvasMapping::fit(int width, int height, Vec2 reference) {
     float sx = static_cast<float>(m.width) / std::max(1.0f, reference.x);
     float sy = static_cast<float>(m.height) / std::max(1.0f, reference.y);
     m.scale = std::min(sx, sy);
-    m.offsetX = (static_cast<float>(m.width) - reference.x * m.scale) * 0.5f;
-    m.offsetY = (static_cast<float>(m.height) - reference.y * m.scale) * 0.5f;
+    m.offsetX = std::floor((static_cast<float>(m.width) - reference.x * m.scale) * 0.5f);
+    m.offsetY = std::floor((static_cast<float>(m.height) - reference.y * m.scale) * 0.5f);
     return m;
+}
+
+PixelBox CanvasMapping::canvasPixels() const {
+    PixelBox b;
+    b.x = std::clamp(static_cast<int>(offsetX), 0, width);
+    b.y = std::clamp(static_cast<int>(offsetY), 0, height);
+    b.width = std::clamp(static_cast<int>(std::lround(offsetX + reference.x * scale)), b.x, width) - b.x;
+    b.height = std::clamp(static_cast<int>(std::lround(offsetY + reference.y * scale)), b.y, height) - b.y;
+    return b;
 }
 
 UiRenderer::~UiRenderer() { release(); }
@@ -183,7 +192,11 @@ void UiRenderer::begin(const CanvasMapping& mapping) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glDisable(GL_SCISSOR_TEST);
+    // The canvas rect is the outermost clip: whatever lies beyond it is off screen.
+    PixelBox box = map_.canvasPixels();
+    clips_.push_back({static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+                      static_cast<float>(box.height)});
+    applyScissor();
 }
 
 void UiRenderer::end() {
@@ -246,7 +259,7 @@ void UiRenderer::pushClip(Rect canvasRect) {
 }
 
 void UiRenderer::popClip() {
-    if (clips_.empty()) return;
+    if (clips_.size() <= 1) return;  // the canvas rect stays
     clips_.pop_back();
     applyScissor();
 }

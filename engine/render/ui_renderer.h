@@ -3,8 +3,9 @@
 // fill amounts, raw images with downloaded pictures, texts, buttons in their normal, hover,
 // pressed and non-interactable states, scroll content clipped to its view), and offers the same
 // primitives in canvas units to the front end's own screens. The 1920 x 1080 reference canvas is
-// scaled uniformly to fit the window and centred (letterboxed), so layouts keep their shape.
-// Quads are batched per texture and clip rectangle.
+// scaled uniformly to fit the window and centred (letterboxed), so layouts keep their shape;
+// nothing is drawn outside the canvas rect, so a page moved off the canvas stays out of sight
+// at any window shape. Quads are batched per texture and clip rectangle.
 // Depends on libepoxy, engine/core, engine/ui, text_cache.h, render_math.h.
 #pragma once
 #include <epoxy/gl.h>
@@ -25,7 +26,13 @@ namespace engine {
 class Button;
 class Image;
 
-// Canvas units <-> window pixels (origin bottom-left on both sides).
+// A rectangle of whole window pixels (origin bottom-left).
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Canvas units <-> window pixels (origin bottom-left on both sides). The canvas starts on a whole
+// pixel, so its edges and the letterbox bars are sharp.
 struct CanvasMapping {
     float scale = 1;
     float offsetX = 0, offsetY = 0;
@@ -37,6 +44,8 @@ struct CanvasMapping {
     Vec2 toCanvas(Vec2 pixels) const {
         return {scale > 0 ? (pixels.x - offsetX) / scale : 0, scale > 0 ? (pixels.y - offsetY) / scale : 0};
     }
+    // The window pixels the canvas covers: the 3D view and the UI are drawn only there.
+    PixelBox canvasPixels() const;
 };
 
 // What the pointer is doing, so selectables show their states.

@@ -43,6 +43,8 @@ struct Walk {
             if (Button* b = g->getComponent<Button>(); b && b->enabled) target = b;
         ++order;
         if (!target || !rt->worldRectOnCanvas().contains(point)) return;
+        // Off the canvas nothing is drawn, so nothing there takes a hit either.
+        if (!Rect{0, 0, canvas->referenceResolution.x, canvas->referenceResolution.y}.contains(point)) return;
         std::tuple<int, int, int> key{canvas->sortingOrder, canvasSeq, order};
         if (!best || key > bestKey) {
             best = target;

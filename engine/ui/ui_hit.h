@@ -3,6 +3,8 @@
 // (then scene order), inside a canvas later objects over earlier ones and children over parents.
 // Hit targets are enabled graphics with raycastTarget, and buttons without such a graphic on
 // their own object. A target blocks whatever lies behind it, as a modal panel's backdrop should.
+// A point off the canvas (a letterbox bar) hits nothing: a page moved off the canvas is neither
+// drawn nor pressed.
 // Depends on engine/core and the UI components.
 #pragma once
 #include "engine/core/engine.h"

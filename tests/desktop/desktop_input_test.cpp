@@ -254,6 +254,8 @@ TEST_F(DesktopInput, DraggingScrollsTheLevelsWithoutPressingOneAndTheWheelScroll
     seconds(1);
     EXPECT_EQ(text("Menu.currentPage"), "LevelSelection") << "a drag is not a click on the level";
     float x1 = content->worldRectOnCanvas().x;
+    // The drag ended off the window; the wheel turns over the row.
+    pushMouse(SDL_MOUSEMOTION, windowPoint(rectOf(scroll).center()));
     SDL_Event w{};
     w.type = SDL_MOUSEWHEEL;
     w.wheel.windowID = app_->window().id();

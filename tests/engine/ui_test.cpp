@@ -396,6 +396,11 @@ TEST_F(Ui, HitTestPicksTheFrontMostInteractableButton) {
     modal->SetActive(false);
     backdrop->getComponent<Image>()->raycastTarget = true;
     EXPECT_EQ(engine::UiHit::topButtonAt(e, centre + Vec2{60, 0}), front);
+
+    // A page half moved off the canvas: its part beyond the edge (a letterbox bar) takes no hit.
+    Button* leaving = button("Leaving", canvas, {400, 200}, {960, 0});
+    EXPECT_EQ(engine::UiHit::topButtonAt(e, {1850, 540}), leaving);
+    EXPECT_EQ(engine::UiHit::topButtonAt(e, {1990, 540}), nullptr);
 }
 
 }  // namespace ui_test
