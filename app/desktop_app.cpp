@@ -85,6 +85,7 @@ DesktopApp::~DesktopApp() {
     }
     text_.release();
     ui_.release();
+    particles_.release();
     scene_.release();
     window_.close();
 }
@@ -108,6 +109,7 @@ bool DesktopApp::open(std::string& error) {
     window_.swap();
 
     if (!scene_.init()) Log::error("the 3D world cannot be drawn (shaders); only the UI shows");
+    if (!particles_.init()) Log::error("the particles cannot be drawn (shaders)");
     text_.init(options_.fontDir.empty() ? TextCache::kDefaultFontDir : options_.fontDir);
     if (!ui_.init(&text_)) Log::error("the UI cannot be drawn (shaders)");
 
@@ -136,8 +138,6 @@ void DesktopApp::startDevices() {
     std::string why;
     if (auto backend = SdlAudioBackend::open(why)) {
         audio_ = backend.get();
-        DesktopLook* look = &look_;
-        backend->setPitchBend([look](const AudioSource& s) { return look->pitchBend(s); });
         Audio::setBackend(std::move(backend));
         Log::info("sound on: " + std::to_string(audio_->sampleRate()) + " Hz");
     } else {
@@ -239,6 +239,10 @@ void DesktopApp::render() {
         view.clearColor = Color::black();
     }
     scene_.draw(view, world_.items, world_.shadows);
+    if (Camera::main()) {
+        collectEffects(effects_);
+        particles_.draw(scene_.viewProjection(), view.cameraRotation, effects_.marks, effects_.particles);
+    }
     ui_.begin(map);
     ui_.drawCanvases(engine(), input_.pointerState(), &look_);
     screens_.draw(ui_);

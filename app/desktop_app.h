@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/desktop_input.h"
+#include "app/desktop_effects.h"
 #include "app/desktop_look.h"
 #include "app/command_line.h"
 #include "app/desktop_services.h"
+#include "engine/render/particle_renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/sdl_platform.h"
 #include "engine/render/text_cache.h"
@@ -68,6 +70,7 @@ public:
     SdlAudioBackend* audio() const { return audio_; }
     const DesktopOptions& options() const { return options_; }
     const SceneRenderer& sceneRenderer() const { return scene_; }
+    const ParticleRenderer& particleRenderer() const { return particles_; }
     const UiRenderer& uiRenderer() const { return ui_; }
     // Milliseconds from open() to the first frame on screen.
     double firstFrameMs() const { return firstFrameMs_; }
@@ -92,6 +95,8 @@ private:
     Window window_;
     TextCache text_;
     SceneRenderer scene_;
+    ParticleRenderer particles_;
+    EffectsDrawList effects_;
     UiRenderer ui_;
     DesktopLook look_;
     ServiceScreens screens_;

@@ -94,14 +94,6 @@ void DesktopLook::driveAnimators(Engine& e, double dt) {
     dt_ = dt;
     time_ += dt;
     ++frames_;
-    playerSpeed_ = 0;
-    for (kits::CarController* c : e.findObjectsOfType<kits::CarController>())
-        if (c->isActiveAndEnabled() && !c->aiControlled) playerSpeed_ = std::max(playerSpeed_, std::fabs(c->speed));
-    for (kits::BikeController* b : e.findObjectsOfType<kits::BikeController>())
-        if (b->isActiveAndEnabled()) {
-            if (Rigidbody* rb = b->getComponent<Rigidbody>())
-                playerSpeed_ = std::max(playerSpeed_, rb->velocity.length() * 3.6f);
-        }
 
     const float step = static_cast<float>(std::min(dt, 0.1));
     for (Animator* a : e.findObjectsOfType<Animator>()) {
@@ -145,11 +137,6 @@ void DesktopLook::driveAnimators(Engine& e, double dt) {
     }
     // Fades of objects long gone are forgotten now and then; a live one restarts at its target.
     if (fades_.size() > 512) fades_.clear();
-}
-
-float DesktopLook::pitchBend(const AudioSource& s) const {
-    if (s.clip != "Engine") return 1.0f;
-    return 0.8f + std::min(playerSpeed_, 200.0f) / 200.0f * 1.4f;
 }
 
 // ---- world -----------------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 //   What an object becomes is read from its components and tag (pickups, finish, bays, movers,
 //   obstacles, save points) or from its RenderHint (roads, ramps, walls, turntables, retro cars,
 //   paint numbers, UI shapes), never from its name.
-//   Sound: the engine sound's pitch follows the player's speed.
 // Depends on engine/render (world_collector.h, ui_renderer.h, render_hint.h), engine/anim,
 // engine/physics, kits/vehicle and kits/motorbike (vehicle parts), game type names (by the
 // registry, no headers).
@@ -40,9 +39,6 @@ public:
     // transforms once a frame, after the engine's frame, so what is drawn is also what is hit.
     void driveAnimators(Engine& e, double dt);
 
-    // The factor on the engine sound's pitch.
-    float pitchBend(const AudioSource& s) const;
-
     double clock() const { return time_; }
 
 private:
@@ -53,7 +49,6 @@ private:
 
     double time_ = 0;
     double dt_ = 0;
-    float playerSpeed_ = 0;       // km/h of the fastest controllable vehicle
     float lowestGround_ = 1e9f;   // bottom of the level's fall zone, for the distant ground
     bool levelActive_ = false;
     Color groundTint_{0.36f, 0.42f, 0.30f, 1};

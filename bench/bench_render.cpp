@@ -2,6 +2,7 @@
 //   BM_BusiestLevel   whole frames (input, the game's frame, world and UI drawn, shown) of the level
 //                     with the most objects, a rally car driven with the gas held; reports the
 //                     median and 99th percentile frame times. Target: median <= 16 ms, p99 <= 25 ms.
+//   BM_BusiestLevelFullParticles  the same with the particle pool kept full in front of the car.
 //   BM_SplashStartup  from the program's start (the kernel's record, as the program reports it in
 //                     its log) to the splash scene's first frame on screen; also, in this process,
 //                     from opening the window to that frame, and the whole run of a program that
@@ -34,7 +35,9 @@
 #include "engine/core/engine.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
+#include "kits/effects/particles.h"
 #include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/player_locator.h"
 #include "tests/temp_dir.h"
 
 extern char** environ;
@@ -81,7 +84,14 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void BM_BusiestLevel(benchmark::State& state) {
+// Keeps the particle pool full in front of the player: the most the particles can cost a frame.
+void fillParticles() {
+    engine::GameObject* p = kits::PlayerLocator::player();
+    engine::Vec3 at = p ? p->transform.position() + p->transform.rotation() * engine::Vec3{0, 1, 6} : engine::Vec3{};
+    while (kits::Effects::pool().alive() < kits::ParticlePool::kCapacity) kits::Effects::burst(kits::Burst::Crash, at);
+}
+
+void busiestLevelFrames(benchmark::State& state, bool fullPool) {
     engine::Log::setEchoLevel(engine::LogLevel::Error);
     const int level = busiestLevel();
     zvtest::TempDir dir("zv_bench_render_level");
@@ -111,6 +121,7 @@ void BM_BusiestLevel(benchmark::State& state) {
             return std::chrono::duration<double, std::milli>(b - a).count();
         };
         for (int i = 0; i < 600; ++i) {
+            if (fullPool) fillParticles();
             auto t0 = Clock::now();
             app.update(1.0 / 60);
             auto t1 = Clock::now();
@@ -139,6 +150,9 @@ void BM_BusiestLevel(benchmark::State& state) {
     state.counters["show_ms"] = percentile(show, 0.5);
     state.SetLabel(renderer + (median <= 16 && p99 <= 25 ? ", within target" : ", OVER TARGET (median 16 ms, p99 25 ms)"));
 }
+
+void BM_BusiestLevel(benchmark::State& state) { busiestLevelFrames(state, false); }
+void BM_BusiestLevelFullParticles(benchmark::State& state) { busiestLevelFrames(state, true); }
 
 // Runs the program; its stdout goes to `out`. Returns the exit status, and its peak memory.
 int runProgram(const std::vector<std::string>& args, std::string& out, long& maxRssKb, double& seconds) {
@@ -247,6 +261,7 @@ void BM_PeakMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BusiestLevel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_BusiestLevelFullParticles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SplashStartup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -15,6 +15,9 @@
     X(zvType_ContactCounter) \
     X(zvType_Exploder) \
     X(zvType_Debris) \
+    X(zvType_Effects) \
+    X(zvOnRegister_effects_settings) \
+    X(zvModule_ride_effects) \
     X(zvEnum_BikeView) \
     X(zvType_BikeCamera) \
     X(zvType_BikeController) \

@@ -1,6 +1,7 @@
 // Audio sources, the listener's master volume, the backend switch and the null backend.
 #include "engine/audio/audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,6 +22,20 @@ std::unordered_map<std::string, double>& clipLengths() {
 std::unique_ptr<AudioBackend>& backendSlot() {
     static auto* b = new std::unique_ptr<AudioBackend>(std::make_unique<NullAudioBackend>());
     return *b;
+}
+
+std::unordered_map<std::string, Audio::Modulation>& modulations() {
+    static std::unordered_map<std::string, Audio::Modulation> m;
+    return m;
+}
+
+struct LogEntry {
+    int plays = 0;
+    Ref<AudioSource> latest;
+};
+std::unordered_map<std::string, LogEntry>& playLog() {
+    static std::unordered_map<std::string, LogEntry> m;
+    return m;
 }
 
 std::uint64_t keyOf(const AudioSource& s) {
@@ -52,6 +67,46 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
     backendSlot() = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
 }
 
+void Audio::setModulation(const std::string& clip, Modulation m) {
+    if (!std::isfinite(m.pitch) || m.pitch <= 0) m.pitch = 1;
+    m.timbre = std::isfinite(m.timbre) ? std::clamp(m.timbre, 0.0f, 1.0f) : 0.0f;
+    modulations()[clip] = m;
+}
+
+Audio::Modulation Audio::modulation(const std::string& clip) {
+    auto it = modulations().find(clip);
+    return it == modulations().end() ? Modulation{} : it->second;
+}
+
+float Audio::effectivePitch(const AudioSource& s) {
+    float own = std::isfinite(s.pitch) ? std::fabs(s.pitch) : 1.0f;
+    return own * modulation(s.clip).pitch;
+}
+
+void Audio::clearModulations() { modulations().clear(); }
+
+// ---- log -----------------------------------------------------------------------------------------
+
+int AudioLog::plays(const std::string& clip) {
+    auto it = playLog().find(clip);
+    return it == playLog().end() ? 0 : it->second.plays;
+}
+
+float AudioLog::playingPitch(const std::string& clip) {
+    auto it = playLog().find(clip);
+    if (it == playLog().end()) return 0;
+    const AudioSource* s = it->second.latest.get();
+    return s && s->isPlaying() ? Audio::effectivePitch(*s) : 0.0f;
+}
+
+void AudioLog::clear() { playLog().clear(); }
+
+void AudioLog::record(AudioSource& s) {
+    LogEntry& e = playLog()[s.clip];
+    ++e.plays;
+    e.latest = Ref<AudioSource>(&s);
+}
+
 // ---- AudioSource -------------------------------------------------------------------------------
 
 AudioSource::AudioSource(const AudioSource& o)
@@ -71,6 +126,7 @@ void AudioSource::Play() {
         return;
     }
     ++plays_;
+    AudioLog::record(*this);
     Audio::backend().play(*this);
 }
 
@@ -107,8 +163,7 @@ NullAudioBackend::NullAudioBackend() : impl_(std::make_unique<Impl>()) {}
 NullAudioBackend::~NullAudioBackend() = default;
 
 void NullAudioBackend::play(AudioSource& s) {
-    float speed = std::isfinite(s.pitch) ? std::fabs(s.pitch) : 1.0f;
-    impl_->voices[keyOf(s)] = {s.clip, AudioClips::length(s.clip), speed, s.loop, false};
+    impl_->voices[keyOf(s)] = {s.clip, AudioClips::length(s.clip), Audio::effectivePitch(s), s.loop, false};
 }
 
 void NullAudioBackend::stop(AudioSource& s) { impl_->voices.erase(keyOf(s)); }
@@ -176,6 +231,8 @@ ZV_ENGINE_MODULE(audio) {
     AudioListener::masterVolume = 1.0f;
     AudioListener::pause = false;
     Audio::backend().reset();
+    Audio::clearModulations();
+    AudioLog::clear();
     Engine* engine = &e;
     e.addHook(Phase::Render, "audio", [engine] {
         Audio::backend().update(engine->time().unscaledDeltaTime, AudioListener::volume(), AudioListener::pause);

@@ -45,6 +45,30 @@ public:
     static AudioBackend& backend();
     // Null puts the null backend back.
     static void setBackend(std::unique_ptr<AudioBackend> backend);
+
+    // A live bend of every source playing a clip, set by whoever models that sound (the engine
+    // loop follows the revs): pitch multiplies the source's own, timbre (0..1) blends toward the
+    // clip's bright layer where the backend has one. 1 and 0 unless set; cleared when an engine starts.
+    struct Modulation {
+        float pitch = 1;
+        float timbre = 0;
+    };
+    static void setModulation(const std::string& clip, Modulation m);
+    static Modulation modulation(const std::string& clip);
+    // The pitch a source plays at: its own times its clip's modulation.
+    static float effectivePitch(const AudioSource& source);
+    static void clearModulations();
+};
+
+// What was played, whichever backend makes the sound: how often each clip was started and the
+// latest source that started it. Cleared when an engine starts and by clear().
+class AudioLog {
+public:
+    static int plays(const std::string& clip);
+    // The effective pitch of the latest source to start `clip`, while it still plays; 0 otherwise.
+    static float playingPitch(const std::string& clip);
+    static void clear();
+    static void record(AudioSource& source);
 };
 
 class AudioSource : public Behaviour {

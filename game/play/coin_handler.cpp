@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "game/play/play_links.h"
 #include "game/progress/game_data.h"
+#include "kits/effects/particles.h"
 
 namespace game {
 
@@ -12,6 +13,7 @@ void CoinHandler::OnTriggerEnter(engine::Collider& other) {
     isCollected = true;
     GameData::touch();
     GameData::starCollected += 1;
+    kits::Effects::burst(kits::Burst::Sparkle, transform().position());
     engine::Destroy(gameObject());
     PlayLinks::spawnAtCamera("StarSound");
 }

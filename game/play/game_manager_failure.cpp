@@ -11,6 +11,7 @@
 #include "game/play/game_manager_common.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
+#include "kits/effects/particles.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/car_controller.h"
@@ -81,6 +82,8 @@ void GameManager::OnCloseSaveMe() {
 
 void GameManager::LevelFailedByCrash() {
     if (isPageThere) return;
+    // The wreck goes up once per crash, not again for each contact after it.
+    if (GameObject* p = player.get(); p && !isCrashed) kits::Effects::burst(kits::Burst::Crash, p->transform.position());
     isCrashed = true;
     HideBanner();
     if (engine::AudioSource* s = crashSound.get()) s->Play();

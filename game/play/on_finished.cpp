@@ -2,11 +2,13 @@
 #include "game/play/on_finished.h"
 
 #include "game/play/play_links.h"
+#include "kits/effects/particles.h"
 
 namespace game {
 
 void OnFinished::OnTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Player")) return;
+    kits::Effects::burst(kits::Burst::Finish, transform().position());
     PlayLinks::callController("OnFinished", "OnFinished");
 }
 

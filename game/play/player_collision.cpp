@@ -7,6 +7,7 @@
 #include "engine/platform/random.h"
 #include "game/play/play_links.h"
 #include "game/progress/game_data.h"
+#include "kits/effects/particles.h"
 
 namespace game {
 
@@ -33,6 +34,7 @@ void PlayerCollision::hitObstacle(engine::GameObject* obstacle) {
 }
 
 void PlayerCollision::hitWheel() {
+    kits::Effects::burst(kits::Burst::Sparks, transform().position());
     if (kits::BikeRider* rider = bikeAnim.get()) {
         rider->Crash();
         PlayLinks::callController("PlayerCollision", "LevelFailedByCrashDelay");
@@ -54,6 +56,7 @@ void PlayerCollision::takeSavePoint(engine::GameObject* point) {
     engine::Log::debug("SavePoint Saved");
     GameData::SetSavePointData(point);
     GameData::SetCanSavePlayerTo("true");
+    kits::Effects::burst(kits::Burst::SavePoint, point->transform.position());
     point->SetActive(false);
     if (auto* e = engine::Engine::current()) e->instantiate(engine::TemplateRef{"PickUp"});
 }

@@ -1,9 +1,12 @@
 // The window draws the game: the menu and a level give full frames whose texts and controls sit
-// where the canvas puts them, and buttons show their states.
+// where the canvas puts them, buttons show their states, and a crash's particles show.
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/core/camera.h"
+#include "engine/time/time.h"
+#include "kits/effects/particles.h"
 #include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/player_locator.h"
 
 namespace zvtest {
 namespace {
@@ -114,6 +117,51 @@ TEST_F(DesktopRender, LevelShowsSkyRoadCarAndControls) {
     ASSERT_NE(img, nullptr);
     EXPECT_GT(countNear(px, gr, img->color, 40), gr.area() / 2);
     EXPECT_GT(countNear(px, gr, engine::Color::white(), 40), 60);
+}
+
+// A car driven into a crate: the wreck's fire and smoke are on screen around the car, brighter
+// than what they cover, and gone from the same frozen moment with the particles switched off.
+TEST_F(DesktopRender, CrashParticlesAreDrawnOnlyWithEffectsOn) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setInt("Level", 4);
+    prefs().setInt("CarMode", 1);
+    loadScene("InGame");
+    seconds(1);
+    engine::GameObject* crate = nullptr;
+    for (engine::GameObject* g : engine().findGameObjectsWithTag("Obstacle"))
+        if (!crate && g->activeInHierarchy()) crate = g;
+    ASSERT_NE(crate, nullptr);
+    kits::PlayerLocator::place(kits::PlayerLocator::player(), crate->transform.position(), crate->transform.rotation());
+    seconds(0.3);
+    ASSERT_EQ(kits::Effects::crashBursts, 1);
+    engine::Time::setTimeScale(0);  // the same moment twice: only the switch differs
+    frames(2);
+    Pixels on = pixels();
+    kits::Effects::enabled = false;
+    frames(2);
+    Pixels off = pixels();
+    kits::Effects::enabled = true;
+    engine::Time::setTimeScale(1);
+
+    int changed = 0;
+    double lumaOn = 0, lumaOff = 0;
+    PixelRect box{on.width, on.height, 0, 0};
+    for (int y = 0; y < on.height; ++y)
+        for (int x = 0; x < on.width; ++x) {
+            const std::uint8_t *a = on.at(x, y), *b = off.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 45) continue;
+            ++changed;
+            lumaOn += a[0] + a[1] + a[2];
+            lumaOff += b[0] + b[1] + b[2];
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+        }
+    EXPECT_GT(changed, on.width * on.height / 250) << "the burst covers a patch of the screen";
+    EXPECT_GT(lumaOn, lumaOff) << "fire glows over the road";
+    int cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+    EXPECT_GT(cx, on.width / 4);
+    EXPECT_LT(cx, on.width * 3 / 4);
+    EXPECT_GT(cy, on.height / 6);
+    EXPECT_LT(cy, on.height * 5 / 6);
 }
 
 TEST_F(DesktopRender, ButtonsShowHoverPressedAndDisabledStates) {

@@ -1,12 +1,14 @@
 // Sound: sources really play through the SDL mixer (SDL's dummy output device stands in for a
 // sound card), the master volume is obeyed, a clip without a sound stays silent for its length,
-// and a machine without an output device runs silent after saying so.
+// a machine without an output device runs silent after saying so, and the ride's generated sounds
+// are real sounds (the engine's bright layer brighter than its idle loop and in step with it).
 #include "tests/desktop/desktop_fixture.h"
 
 #include <cstdlib>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/sdl/sdl_audio.h"
+#include "engine/audio/sdl/sound_synth.h"
 
 namespace zvtest {
 namespace {
@@ -55,6 +57,38 @@ TEST_F(DesktopSound, SourcesPlayAtTheMasterVolume) {
     s->mute = true;
     s->Play();
     EXPECT_LT(listen(0.2), 1e-4f) << "a muted source is silent";
+}
+
+// Mean size of the step between samples over their mean size: higher for a brighter sound.
+double brightness(const engine::SoundClip& c) {
+    double level = 0, step = 0;
+    for (std::size_t i = 1; i < c.samples.size(); ++i) {
+        level += std::fabs(c.samples[i]);
+        step += std::fabs(c.samples[i] - c.samples[i - 1]);
+    }
+    return level > 0 ? step / level : 0;
+}
+
+TEST(SoundSynth, RideSoundsAreMadeAndTheEngineHasABrightLayer) {
+    const int rate = 48000;
+    for (const char* name : {"Skid", "Boost", "Jump", "Landing", "Engine", "EngineBright"}) {
+        auto c = engine::SoundSynth::make(name, rate);
+        ASSERT_NE(c, nullptr) << name;
+        float peak = 0;
+        for (float v : c->samples) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+            peak = std::max(peak, std::fabs(v));
+        }
+        EXPECT_GT(peak, 0.2f) << name << " is heard";
+        EXPECT_LE(peak, 1.0f) << name << " never clips";
+        EXPECT_GT(c->seconds(), 0.2) << name;
+    }
+    auto idle = engine::SoundSynth::make("Engine", rate);
+    auto bright = engine::SoundSynth::make(engine::SoundSynth::brightLayer("Engine"), rate);
+    ASSERT_NE(bright, nullptr);
+    EXPECT_EQ(bright->samples.size(), idle->samples.size()) << "the mixer blends them sample for sample";
+    EXPECT_GT(brightness(*bright), brightness(*idle) * 1.3);
+    EXPECT_EQ(engine::SoundSynth::brightLayer("Skid"), "");
 }
 
 TEST_F(DesktopSound, ClipWithoutASoundIsSilentForItsLength) {

@@ -143,6 +143,37 @@ TEST_F(AudioTest, MasterVolumeAndPause) {
 // ---- animators ---------------------------------------------------------------------------------
 
 // A scene script that keeps its animator in a field, as the level controller keeps its fade.
+// The record every backend shares: what started, how often, and the pitch its clip's bend gives.
+TEST_F(AudioTest, PlayLogAndClipModulation) {
+    AudioSource* engineLoop = source("Engine");
+    engineLoop->loop = true;
+    engineLoop->pitch = 0.5f;
+    AudioSource* other = source("Skid");
+    EXPECT_EQ(engine::AudioLog::plays("Engine"), 0);
+    EXPECT_EQ(engine::AudioLog::playingPitch("Engine"), 0);  // never started
+    engineLoop->Play();
+    other->Play();
+    other->Play();
+    EXPECT_EQ(engine::AudioLog::plays("Engine"), 1);
+    EXPECT_EQ(engine::AudioLog::plays("Skid"), 2);
+    EXPECT_FLOAT_EQ(engine::AudioLog::playingPitch("Engine"), 0.5f);
+    engine::Audio::setModulation("Engine", {3.0f, 2.0f});  // timbre is clamped to 0..1
+    EXPECT_FLOAT_EQ(engine::AudioLog::playingPitch("Engine"), 1.5f);
+    EXPECT_FLOAT_EQ(engine::Audio::modulation("Engine").timbre, 1.0f);
+    EXPECT_FLOAT_EQ(engine::Audio::effectivePitch(*other), 1.0f);  // other clips unbent
+    engine::Audio::setModulation("Engine", {-1.0f, 0});             // nonsense bends nothing
+    EXPECT_FLOAT_EQ(engine::AudioLog::playingPitch("Engine"), 0.5f);
+    engineLoop->Stop();
+    EXPECT_EQ(engine::AudioLog::playingPitch("Engine"), 0);
+    // A new engine starts with an empty record and no bends.
+    engine::Audio::setModulation("Engine", {2.0f, 0});
+    {
+        engine::Engine fresh;
+        EXPECT_EQ(engine::AudioLog::plays("Skid"), 0);
+        EXPECT_FLOAT_EQ(engine::Audio::modulation("Engine").pitch, 1.0f);
+    }
+}
+
 class AnimHolder : public engine::Behaviour {
 public:
     engine::Ref<Animator> fadeAnimator;

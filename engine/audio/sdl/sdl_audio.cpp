@@ -32,6 +32,8 @@ std::uint64_t keyOf(const AudioSource& s) {
 struct SdlAudioBackend::Impl {
     struct Voice {
         std::shared_ptr<const SoundClip> clip;  // null: a silent stand-in for an unknown clip
+        std::shared_ptr<const SoundClip> bright;  // the clip's bright layer, same length, when it has one
+        float blend = 0;                          // 0 the clip .. 1 its bright layer
         bool waiting = false;                   // its sound is still being made (starts when ready)
         double position = 0;                    // in clip samples
         double silentLeft = 0;                  // seconds, for clips without a sound
@@ -62,7 +64,6 @@ struct SdlAudioBackend::Impl {
     std::atomic<bool> stopMaking{false};
     // Main thread only.
     std::set<std::string> warned;
-    PitchBend bend;
 
     void makeAll() {
         for (const std::string& n : SoundSynth::names()) {
@@ -110,9 +111,14 @@ struct SdlAudioBackend::Impl {
     }
 
     void settle(Voice& v, const AudioSource& s) {
-        float pitch = std::isfinite(s.pitch) ? std::fabs(s.pitch) : 1.0f;
-        if (bend) pitch *= bend(s);
-        pitch = std::clamp(pitch, 0.05f, 4.0f);
+        float pitch = std::clamp(Audio::effectivePitch(s), 0.05f, 4.0f);
+        v.blend = Audio::modulation(s.clip).timbre;
+        if (v.clip && !v.bright) {
+            const std::string layer = SoundSynth::brightLayer(s.clip);
+            bool pending = false;
+            if (!layer.empty()) v.bright = clipFor(layer, pending);
+            if (v.bright && v.bright->samples.size() != v.clip->samples.size()) v.bright = nullptr;
+        }
         v.rate = v.clip ? pitch * static_cast<float>(v.clip->rate) / static_cast<float>(rate) : pitch;
         v.gain = s.mute ? 0.0f : static_cast<float>(s.volume);
         v.loop = s.loop;
@@ -147,7 +153,12 @@ struct SdlAudioBackend::Impl {
                 auto i0 = static_cast<std::size_t>(v.position);
                 std::size_t i1 = i0 + 1 < s.size() ? i0 + 1 : (v.loop ? 0 : i0);
                 float f = static_cast<float>(v.position - static_cast<double>(i0));
-                float x = (s[i0] + (s[i1] - s[i0]) * f) * g;
+                float x = s[i0] + (s[i1] - s[i0]) * f;
+                if (v.bright && v.blend > 0) {
+                    const std::vector<float>& b = v.bright->samples;
+                    x += (b[i0] + (b[i1] - b[i0]) * f - x) * v.blend;
+                }
+                x *= g;
                 out[i * 2] += x;
                 out[i * 2 + 1] += x;
                 v.position += v.rate;
@@ -215,7 +226,6 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(std::string& error) {
     return b;
 }
 
-void SdlAudioBackend::setPitchBend(PitchBend bend) { impl_->bend = std::move(bend); }
 int SdlAudioBackend::sampleRate() const { return impl_->rate; }
 
 std::size_t SdlAudioBackend::voices() const {

@@ -1,6 +1,7 @@
 // The SDL sound backend: audio sources really play. A mixer on SDL's audio thread plays one voice
 // per playing source from the generated clips (sound_synth.h), at the source's volume x the master
-// volume, muted, paused and pitched as the source says, looping when it loops. The main thread
+// volume, muted, paused and pitched as the source says times its clip's modulation (audio.h), which
+// also blends a clip with a bright layer (the engine's) toward it, looping when it loops. The main thread
 // copies each source's settings into its voice once a frame and learns there which voices ended.
 // The sounds are made on a worker thread as the device opens; a source started before its sound
 // is ready starts when it is.
@@ -18,15 +19,11 @@ namespace engine {
 
 class SdlAudioBackend : public AudioBackend {
 public:
-    // A factor on a source's pitch (the engine sound follows the vehicle's speed); 1 by default.
-    using PitchBend = std::function<float(const AudioSource&)>;
-
     ~SdlAudioBackend() override;
 
     // Opens the default output device. Null with `error` set when there is none.
     static std::unique_ptr<SdlAudioBackend> open(std::string& error);
 
-    void setPitchBend(PitchBend bend);
     int sampleRate() const;
     std::size_t voices() const;
     // The loudest sample mixed since the last call (tests: something is audible).

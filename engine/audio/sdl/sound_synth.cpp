@@ -93,6 +93,20 @@ void noiseBurst(Buffer& b, double start, double length, float gain, double decay
     }
 }
 
+// A whoosh: noise through a low-pass whose cut-off sweeps from `fromHz` to `toHz` over the
+// buffer, swelling and fading.
+void sweptNoise(Buffer& b, double fromHz, double toHz) {
+    Noise nz;
+    double lp = 0;
+    long n = static_cast<long>(b.s.size());
+    for (long k = 0; k < n; ++k) {
+        double t = static_cast<double>(k) / n;
+        double a = 1 - std::exp(-2 * pi * (fromHz + (toHz - fromHz) * t) / b.rate);
+        lp += a * (nz.next() - lp);
+        b.s[static_cast<std::size_t>(k)] = static_cast<float>(lp * std::sin(pi * t));
+    }
+}
+
 void kick(Buffer& b, double at, float gain) {
     long i0 = b.at(at), n = b.at(0.3);
     double phase = 0;
@@ -172,28 +186,65 @@ std::shared_ptr<SoundClip> music(const std::string& name, int rate, double bpm, 
     return pack(name, b, 0.8f);
 }
 
-std::shared_ptr<SoundClip> engineLoop(int rate) {
-    // One second with whole cycles of every part, so it loops seamlessly at any pitch.
+// One second with whole cycles of every part, so it loops seamlessly at any pitch. The bright
+// layer (the engine under load) fires at the same rate, so the two blend sample for sample, and
+// adds the upper harmonics and intake rasp of a revving engine.
+std::shared_ptr<SoundClip> engineLoop(int rate, bool bright) {
     Buffer b(rate, 1.0, true);
     Noise nz;
     double lp = 0;
+    const double f = 60;
     for (std::size_t k = 0; k < b.s.size(); ++k) {
         double t = static_cast<double>(k) / rate;
-        double f = 60;
-        double v = 0.55 * saw(f * t) + 0.3 * std::sin(2 * pi * 2 * f * t) + 0.2 * square(f * t * 0.5, 0.35);
-        // Firing pulses give the putter of a four-stroke.
-        double pulse = 0.65 + 0.35 * std::sin(2 * pi * 30 * t);
-        lp += 0.08 * (nz.next() - lp);
-        b.s[k] = static_cast<float>(v * pulse * 0.7 + lp * 0.5);
-    }
-    // Soften the buzz.
-    double y = 0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (float& s : b.s) {
-            y += 0.35 * (s - y);
-            s = static_cast<float>(y);
+        if (!bright) {
+            double v = 0.55 * saw(f * t) + 0.3 * std::sin(2 * pi * 2 * f * t) + 0.2 * square(f * t * 0.5, 0.35);
+            // Firing pulses give the putter of a four-stroke.
+            double pulse = 0.65 + 0.35 * std::sin(2 * pi * 30 * t);
+            lp += 0.08 * (nz.next() - lp);
+            b.s[k] = static_cast<float>(v * pulse * 0.7 + lp * 0.5);
+        } else {
+            double v = 0.5 * saw(f * t) + 0.35 * square(f * t, 0.3) + 0.22 * std::sin(2 * pi * 3 * f * t) +
+                       0.16 * std::sin(2 * pi * 5 * f * t) + 0.1 * saw(4 * f * t);
+            double pulse = 0.75 + 0.25 * std::sin(2 * pi * 30 * t);
+            lp += 0.3 * (nz.next() - lp);
+            b.s[k] = static_cast<float>(v * pulse * 0.75 + lp * 0.35 * pulse);
         }
-    return pack("Engine", b, 0.7f);
+    }
+    // Soften the buzz; less of it for the bright layer.
+    double y = 0;
+    for (int pass = 0; pass < (bright ? 1 : 2); ++pass)
+        for (float& x : b.s) {
+            y += (bright ? 0.6 : 0.35) * (x - y);
+            x = static_cast<float>(y);
+        }
+    return pack(bright ? "EngineBright" : "Engine", b, 0.7f);
+}
+
+// Tyres sliding: a wavering squeal over rough hiss, one second that loops.
+std::shared_ptr<SoundClip> skidLoop(int rate) {
+    Buffer b(rate, 1.0, true);
+    long n = static_cast<long>(b.s.size());
+    double phase = 0;
+    for (long k = 0; k < n; ++k) {
+        double t = static_cast<double>(k) / rate;
+        double hz = 1350 + 110 * std::sin(2 * pi * 5 * t) + 40 * std::sin(2 * pi * 13 * t);
+        phase += hz / rate;
+        b.s[static_cast<std::size_t>(k)] = static_cast<float>(0.4 * std::sin(2 * pi * phase) + 0.15 * tri(2 * phase));
+    }
+    noiseBurst(b, 0, 1.0, 0.5f, 0, 4500, 1200, 11);
+    return pack("Skid", b, 0.5f);
+}
+
+// The boost's roar: low rumbling noise with a breathy top, looped.
+std::shared_ptr<SoundClip> boostLoop(int rate) {
+    Buffer b(rate, 1.0, true);
+    noiseBurst(b, 0, 1.0, 1.0f, 0, 600, 0, 21);
+    noiseBurst(b, 0, 1.0, 0.45f, 0, 6000, 2500, 23);
+    for (std::size_t k = 0; k < b.s.size(); ++k) {
+        double t = static_cast<double>(k) / rate;
+        b.s[k] *= static_cast<float>(0.8 + 0.2 * std::sin(2 * pi * 9 * t));
+    }
+    return pack("Boost", b, 0.55f);
 }
 
 std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
@@ -207,16 +258,7 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
     if (name == "ButtonIn" || name == "ButtonOut") {
         bool in = name == "ButtonIn";
         Buffer b(rate, 0.32);
-        Noise nz;
-        double lp = 0;
-        long n = static_cast<long>(b.s.size());
-        for (long k = 0; k < n; ++k) {
-            double t = static_cast<double>(k) / n;
-            double cut = in ? 300 + 4000 * t : 4300 - 4000 * t;
-            double a = 1 - std::exp(-2 * pi * cut / rate);
-            lp += a * (nz.next() - lp);
-            b.s[static_cast<std::size_t>(k)] = static_cast<float>(lp * std::sin(pi * t));
-        }
+        sweptNoise(b, in ? 300 : 4300, in ? 4300 : 300);
         return pack(name, b, 0.45f);
     }
     if (name == "BeapSound") {
@@ -276,7 +318,23 @@ std::shared_ptr<SoundClip> build(const std::string& name, int rate) {
         noiseBurst(b, 0, 0.8, 0.35f, 3, 3000, 800, 3);
         return pack(name, b, 0.5f);
     }
-    if (name == "Engine") return engineLoop(rate);
+    if (name == "Engine" || name == "EngineBright") return engineLoop(rate, name == "EngineBright");
+    if (name == "Skid") return skidLoop(rate);
+    if (name == "Boost") return boostLoop(rate);
+    if (name == "Jump") {
+        // Air rushing past as the wheels leave the ground: noise swept upwards.
+        Buffer b(rate, 0.45);
+        sweptNoise(b, 400, 3900);
+        return pack(name, b, 0.45f);
+    }
+    if (name == "Landing") {
+        // A thump of the suspension bottoming out and a rattle of the body.
+        Buffer b(rate, 0.5);
+        kick(b, 0, 1.0f);
+        noiseBurst(b, 0, 0.35, 0.6f, 14, 1800, 0, 31);
+        for (int i = 0; i < 4; ++i) noiseBurst(b, 0.03 + i * 0.045, 0.05, 0.25f, 60, 5000, 1500, 33 + i);
+        return pack(name, b, 0.75f);
+    }
     if (name == "EngineStart") {
         Buffer b(rate, 1.3);
         long n = static_cast<long>(b.s.size());
@@ -319,7 +377,10 @@ std::shared_ptr<const SoundClip> SoundSynth::make(const std::string& name, int r
 
 std::vector<std::string> SoundSynth::names() {
     return {"ButtonClick", "ButtonIn", "ButtonOut", "BeapSound", "CoinSound", "StarSound", "ClaimPulse", "PickUp",
-            "Crash", "Brake", "Engine", "EngineStart", "LevelCompleted", "LevelFailed", "MenuMusic", "InGameMusic"};
+            "Crash", "Brake", "Engine", "EngineBright", "EngineStart", "Skid", "Boost", "Jump", "Landing",
+            "LevelCompleted", "LevelFailed", "MenuMusic", "InGameMusic"};
 }
+
+std::string SoundSynth::brightLayer(const std::string& name) { return name == "Engine" ? "EngineBright" : std::string(); }
 
 }  // namespace engine

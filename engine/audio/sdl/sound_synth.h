@@ -1,6 +1,7 @@
 // The game's sounds, generated (no recorded audio ships with the game): interface clicks and
-// whooshes, the countdown beep, coin, star and pickup chimes, crash and brake noises, an engine
-// loop whose pitch the mixer bends with the vehicle's speed, jingles for a won and a lost level,
+// whooshes, the countdown beep, coin, star and pickup chimes, crash and brake noises, tyre squeal,
+// boost roar, jump and landing, an engine loop (with a bright layer under load) whose pitch the
+// mixer bends with the revs, jingles for a won and a lost level,
 // and one music loop per scene. Clips are mono floats made on first use at the device's rate.
 // Depends on the standard library only.
 #pragma once
@@ -23,6 +24,9 @@ public:
     static std::shared_ptr<const SoundClip> make(const std::string& name, int rate);
     // Names make() knows.
     static std::vector<std::string> names();
+    // The clip a mixer blends toward as the sound's timbre brightens ("" when it has none); it is
+    // as long as the clip and in step with it.
+    static std::string brightLayer(const std::string& name);
 };
 
 }  // namespace engine
