@@ -241,7 +241,7 @@ void DesktopApp::render() {
     scene_.draw(view, world_.items, world_.shadows);
     if (Camera::main()) {
         collectEffects(effects_);
-        particles_.draw(scene_.viewProjection(), view.cameraRotation, effects_.marks, effects_.particles);
+        particles_.draw(scene_.viewProjection(), view.cameraPosition, view.cameraRotation, effects_.marks, effects_.particles);
     }
     ui_.begin(map);
     ui_.drawCanvases(engine(), input_.pointerState(), &look_);

@@ -1,6 +1,7 @@
 // Particles and ground marks (see particle_renderer.h).
 #include "engine/render/particle_renderer.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/render/gl_util.h"
@@ -102,8 +103,8 @@ void ParticleRenderer::flush(int shape) {
     verts_.clear();
 }
 
-void ParticleRenderer::draw(const Mat4& viewProjection, Quat cameraRotation, const std::vector<GroundQuad>& marks,
-                            const std::vector<Billboard>& particles) {
+void ParticleRenderer::draw(const Mat4& viewProjection, Vec3 cameraPosition, Quat cameraRotation,
+                            const std::vector<GroundQuad>& marks, const std::vector<Billboard>& particles) {
     drawCalls_ = 0;
     if (!program_ || (marks.empty() && particles.empty())) return;
     glUseProgram(program_);
@@ -133,7 +134,9 @@ void ParticleRenderer::draw(const Mat4& viewProjection, Quat cameraRotation, con
     auto batch = [&](bool additive) {
         for (const Billboard& b : particles) {
             if (b.additive != additive || b.color.a <= 0.003f) continue;
-            Vec3 r = right * (b.size * 0.5f), u = up * (b.size * 0.5f), c = b.position + toEye * (b.size * 0.9f);
+            float size = std::min(b.size, (b.position - cameraPosition).length() * 0.35f);
+            if (size < 0.02f) continue;
+            Vec3 r = right * (size * 0.5f), u = up * (size * 0.5f), c = b.position + toEye * (size * 0.9f);
             quad(verts_, c - r - u, c + r - u, c + r + u, c - r + u, b.color);
         }
     };

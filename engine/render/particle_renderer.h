@@ -36,8 +36,10 @@ public:
     // False (logged) when the shaders do not build; draw() then does nothing.
     bool init();
     void release();
-    // Into the frame the world was drawn into, with the world's depth still there.
-    void draw(const Mat4& viewProjection, Quat cameraRotation, const std::vector<GroundQuad>& marks,
+    // Into the frame the world was drawn into, with the world's depth still there. A puff is drawn
+    // at most about a third of the view across, however close: the software renderers pay for
+    // every pixel it covers.
+    void draw(const Mat4& viewProjection, Vec3 cameraPosition, Quat cameraRotation, const std::vector<GroundQuad>& marks,
               const std::vector<Billboard>& particles);
     int lastDrawCalls() const { return drawCalls_; }
 

@@ -110,8 +110,11 @@ namespace {
 
 Color jitter(Color c, float amount) {
     float k = 1 + Effects::random().range(-amount, amount);
-    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+    return {c.r * k, c.g * k, c.b * k, c.a};
 }
+
+// Sparks are tiny on screen: drawn hotter than white so the few pixels they cover still glow.
+constexpr Color kSpark{2.4f, 1.8f, 0.8f, 1};
 
 // `n` particles thrown out of `at` at speed lo..hi, upwards biased by `lift`.
 void spray(int n, Vec3 at, Vec3 carry, float lo, float hi, float lift, Particle base, Color color, float sizeJitter) {
@@ -141,7 +144,7 @@ Particle puff(float size, float grow, float life, float drag, float gravity, boo
     return p;
 }
 
-Particle sparkBase() { return puff(0.14f, -0.08f, 0.6f, 0.6f, 9.81f, true); }
+Particle sparkBase() { return puff(0.22f, -0.2f, 0.6f, 0.6f, 9.81f, true); }
 
 }  // namespace
 
@@ -182,9 +185,9 @@ void Effects::burst(Burst kind, Vec3 at, Vec3 carry) {
             for (int i = 0; i < 5; ++i) spray(20, at + Vec3{0, 2.0f, 0}, carry * 0.3f, 4, 10, 0.9f, p, confetti[i], 0.3f);
             break;
         }
-        case Burst::Sparks: spray(40, at, carry * 0.5f, 3, 9, 0.5f, sparkBase(), {1.0f, 0.75f, 0.3f, 1}, 0.3f); break;
+        case Burst::Sparks: spray(40, at, carry * 0.5f, 3, 9, 0.5f, sparkBase(), kSpark, 0.3f); break;
         case Burst::Crash: {
-            spray(70, at, carry * 0.5f, 4, 12, 0.5f, sparkBase(), {1.0f, 0.7f, 0.25f, 1}, 0.3f);
+            spray(70, at, carry * 0.5f, 4, 12, 0.5f, sparkBase(), kSpark, 0.3f);
             // Few big puffs rather than many: the software renderers pay for every covered pixel.
             spray(24, at + Vec3{0, 0.5f, 0}, carry * 0.3f, 1, 5, 0.7f, puff(1.0f, 1.4f, 0.7f, 2.2f, -2.5f, true),
                   {1.0f, 0.45f, 0.1f, 1}, 0.4f);
