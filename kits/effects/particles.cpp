@@ -160,7 +160,7 @@ void Effects::burst(Burst kind, Vec3 at, Vec3 carry) {
     if (!enabled) return;
     switch (kind) {
         case Burst::Sparkle:
-            spray(24, at, {}, 1.5f, 4.0f, 0.6f, puff(0.22f, -0.2f, 0.7f, 2.5f, -0.5f, true), {1.0f, 0.85f, 0.3f, 1}, 0.4f);
+            spray(30, at, {}, 2.0f, 5.0f, 0.6f, puff(0.35f, -0.3f, 0.8f, 2.5f, -0.5f, true), {2.0f, 1.7f, 0.7f, 1}, 0.4f);
             break;
         case Burst::SavePoint: {
             // A ring of light spreading along the ground, and a column going up.
