@@ -51,6 +51,7 @@
     X(zvType_fallHandler) \
     X(zvType_GameManager) \
     X(zvType_GearManager) \
+    X(zvType_GhostRun) \
     X(zvType_HitDetector) \
     X(zvType_InputControllerMobile) \
     X(zvType_instantiate) \

@@ -52,6 +52,10 @@ constexpr const char* kCreateTable =
     "CHECK ((kind = 1 AND text_value IS NULL AND int_value BETWEEN -2147483648 AND 2147483647) OR "
     "(kind = 2 AND int_value IS NULL AND text_value IS NOT NULL))"
     ") WITHOUT ROWID";
+// Blobs (kilobytes each) live in a rowid table: WITHOUT ROWID suits small rows only. Its key index
+// is SQLite's own.
+constexpr const char* kCreateBlobTable = "CREATE TABLE blobs (key TEXT NOT NULL PRIMARY KEY, data BLOB NOT NULL)";
+constexpr const char* kBlobIndex = "sqlite_autoindex_blobs_1";
 
 enum class Kind : int { Deleted = 0, Int = 1, Text = 2 };
 
@@ -68,6 +72,15 @@ struct KeyHash {
 };
 
 using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+// A blob as last read from the file or written since: absent ones are kept too, so a key asked for
+// every frame is read once.
+struct BlobEntry {
+    std::string data;
+    bool present = false;
+    bool dirty = false;
+};
+using BlobMap = std::unordered_map<std::string, BlobEntry, KeyHash, std::equal_to<>>;
 using Node = EntryMap::value_type;
 
 enum class AttachResult { Ok, Damaged, Failed };
@@ -164,6 +177,10 @@ struct Prefs::Impl {
     EntryMap entries;
     std::vector<Node*> dirtyList;  // node pointers stay valid across rehashing
     bool wipe = false;             // deleteAll() since the last commit
+    mutable BlobMap blobs;
+    std::size_t dirtyBlobs = 0;
+    bool blobWipe = false;   // every blob on disk is to go (deleteAll, or a file made again)
+    bool blobTable = false;  // the open file has the blob table
     std::uint64_t commits = 0;
     std::string lastError;
 
@@ -192,7 +209,42 @@ struct Prefs::Impl {
         return it->second;
     }
 
-    bool dirty() const { return wipe || !dirtyList.empty(); }
+    bool dirty() const { return wipe || !dirtyList.empty() || dirtyBlobs > 0 || blobWipe; }
+
+    BlobEntry& touchBlob(std::string_view key) {
+        auto it = blobs.find(key);
+        if (it == blobs.end()) it = blobs.emplace(std::string(key), BlobEntry{}).first;
+        if (!it->second.dirty) {
+            it->second.dirty = true;
+            ++dirtyBlobs;
+        }
+        return it->second;
+    }
+
+    const BlobEntry* findBlob(std::string_view key) const {
+        auto it = blobs.find(key);
+        if (it != blobs.end()) return &it->second;
+        BlobEntry e;
+        if (db && blobTable && !blobWipe) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT data FROM blobs WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+                int rc = sqlite3_step(s);
+                if (rc == SQLITE_ROW) {
+                    const void* p = sqlite3_column_blob(s, 0);
+                    e.data.assign(static_cast<const char*>(p ? p : ""), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+                    e.present = true;
+                } else if (rc != SQLITE_DONE) {
+                    // Not remembered as absent: a later read may succeed.
+                    Log::error("prefs: cannot read the blob " + std::string(key) + " from " + path + ": " + sqlite3_errmsg(db));
+                    sqlite3_finalize(s);
+                    return nullptr;
+                }
+            }
+            sqlite3_finalize(s);
+        }
+        return &blobs.emplace(std::string(key), std::move(e)).first->second;
+    }
 
     void rebuildDirtyList() {
         dirtyList.clear();
@@ -212,6 +264,16 @@ struct Prefs::Impl {
         }
         rebuildDirtyList();
         wipe = true;
+        for (auto it = blobs.begin(); it != blobs.end();) {
+            if (!it->second.present && !it->second.dirty) {
+                it = blobs.erase(it);
+                continue;
+            }
+            if (!it->second.dirty) ++dirtyBlobs;
+            it->second.dirty = true;
+            ++it;
+        }
+        blobWipe = true;
     }
 
     // The file's entries become the values, except where changes are pending: those win.
@@ -248,6 +310,7 @@ struct Prefs::Impl {
         if (db) sqlite3_close_v2(db);
         db = nullptr;
         readOnly = false;
+        blobTable = false;
     }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -577,18 +640,25 @@ struct Prefs::Impl {
         int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &s, nullptr);
         int objects = 0;
         bool tableOk = false;
+        bool blobsOk = false;
+        bool blobIndex = false;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(s)) != SQLITE_ROW) break;
             ++objects;
-            if (columnText(s, 0) == "table" && columnText(s, 1) == "prefs" && columnText(s, 2) == kCreateTable)
-                tableOk = true;
+            const std::string type = columnText(s, 0), name = columnText(s, 1), sql = columnText(s, 2);
+            if (type == "table" && name == "prefs" && sql == kCreateTable) tableOk = true;
+            if (type == "table" && name == "blobs" && sql == kCreateBlobTable) blobsOk = true;
+            if (type == "index" && name == kBlobIndex && sqlite3_column_type(s, 2) == SQLITE_NULL) blobIndex = true;
         }
         sqlite3_finalize(s);
         if (rc != SQLITE_DONE) return sqliteFailure(rc, "cannot read the schema", reason);
-        if (!tableOk || objects != 1) {
+        // The blob table came later: a store without it is as good.
+        const bool withBlobs = blobsOk && blobIndex;
+        if (!tableOk || objects != (withBlobs ? 3 : 1)) {
             reason = "wrong schema: the prefs table is missing or differs";
             return AttachResult::Damaged;
         }
+        blobTable = withBlobs;
         return AttachResult::Ok;
     }
 
@@ -679,6 +749,7 @@ struct Prefs::Impl {
             return false;
         }
         adopt(std::move(fromFile));
+        for (auto it = blobs.begin(); it != blobs.end();) it = it->second.dirty ? std::next(it) : blobs.erase(it);
         loaded = true;
         lost = false;
         sqlite3_busy_timeout(db, timing.frameWaitMs);
@@ -738,6 +809,7 @@ struct Prefs::Impl {
             flush(false);
         }
         flush(true);
+        if (ok && (dirtyBlobs > 0 || blobWipe)) ok = writeBlobs(rc);
         if (ok) ok = step(commitStmt, rc);
         if (!ok) err = errorText();
         sqlite3_clear_bindings(replaceStmt);
@@ -745,6 +817,34 @@ struct Prefs::Impl {
         sqlite3_clear_bindings(deleteStmt);
         int ignored = 0;
         if (!ok && !sqlite3_get_autocommit(db)) step(rollbackStmt, ignored);
+        return ok;
+    }
+
+    // Inside writePending's transaction. The table is made with the first blob written.
+    bool createdBlobTable = false;
+    bool writeBlobs(int& rc) {
+        createdBlobTable = false;
+        if (blobWipe && blobTable && (rc = sqlite3_exec(db, "DELETE FROM blobs", nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return false;
+        if (dirtyBlobs == 0) return true;
+        if (!blobTable) {
+            if ((rc = sqlite3_exec(db, kCreateBlobTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return false;
+            createdBlobTable = true;
+        }
+        sqlite3_stmt* put = nullptr;
+        sqlite3_stmt* del = nullptr;
+        bool ok = (rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO blobs (key, data) VALUES (?1, ?2)", -1, &put, nullptr)) == SQLITE_OK &&
+                  (rc = sqlite3_prepare_v2(db, "DELETE FROM blobs WHERE key = ?1", -1, &del, nullptr)) == SQLITE_OK;
+        for (auto it = blobs.begin(); ok && it != blobs.end(); ++it) {
+            if (!it->second.dirty) continue;
+            sqlite3_stmt* st = it->second.present ? put : del;
+            sqlite3_bind_text64(st, 1, it->first.data(), it->first.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (it->second.present)
+                sqlite3_bind_blob64(st, 2, it->second.data.data(), it->second.data.size(), SQLITE_STATIC);
+            ok = step(st, rc);
+        }
+        sqlite3_finalize(put);
+        sqlite3_finalize(del);
         return ok;
     }
 
@@ -768,6 +868,11 @@ struct Prefs::Impl {
         }
         dirtyList.clear();
         wipe = false;
+        for (auto& [key, b] : blobs) b.dirty = false;
+        dirtyBlobs = 0;
+        if (createdBlobTable) blobTable = true;
+        createdBlobTable = false;
+        blobWipe = false;
         ++commits;
         recovered(saved);
     }
@@ -925,6 +1030,32 @@ void Prefs::deleteAll() {
     impl_->dirtyList.clear();
     impl_->rescued.clear();
     impl_->wipe = true;
+    impl_->blobs.clear();
+    impl_->dirtyBlobs = 0;
+    impl_->blobWipe = true;
+}
+
+const std::string* Prefs::getBlob(std::string_view key) const {
+    const BlobEntry* b = impl_->findBlob(key);
+    return b && b->present ? &b->data : nullptr;
+}
+
+bool Prefs::setBlob(std::string_view key, std::string_view bytes) {
+    if (bytes.size() > maxBlobBytes) {
+        Log::error("prefs: the blob " + std::string(key) + " is " + std::to_string(bytes.size()) +
+                   " bytes, over the limit of " + std::to_string(maxBlobBytes) + "; it is not stored");
+        return false;
+    }
+    BlobEntry& b = impl_->touchBlob(key);
+    b.present = true;
+    b.data.assign(bytes);
+    return true;
+}
+
+void Prefs::deleteBlob(std::string_view key) {
+    BlobEntry& b = impl_->touchBlob(key);
+    b.present = false;
+    b.data.clear();
 }
 
 std::vector<std::string> Prefs::keys() const {

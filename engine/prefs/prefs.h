@@ -46,8 +46,17 @@ public:
     void setInt(std::string_view key, int value);  // replaces a text of the same key
     void setString(std::string_view key, std::string_view value);  // replaces an int of the same key
     void deleteKey(std::string_view key);
-    void deleteAll();
+    void deleteAll();  // every key and every blob
     std::vector<std::string> keys() const;  // sorted, for tools and tests
+
+    // Blobs: byte strings under text keys, in a table of their own beside the keys (made when the
+    // first blob is written, so a store without blobs stays as it was). Read from the file when
+    // first asked for and kept; written by the same commit() as the keys. Null when absent.
+    static constexpr std::size_t maxBlobBytes = 1 << 20;
+    const std::string* getBlob(std::string_view key) const;
+    // False (logged, nothing changed) when `bytes` is over maxBlobBytes.
+    bool setBlob(std::string_view key, std::string_view bytes);
+    void deleteBlob(std::string_view key);
 
     // Writes every change since the last successful commit in one transaction. No-op when nothing
     // changed or open() was never called. On failure the error is logged once and the changes stay

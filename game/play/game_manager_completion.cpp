@@ -9,6 +9,7 @@
 #include "engine/tween/tween.h"
 #include "game/common/instances.h"
 #include "game/play/game_manager_common.h"
+#include "game/play/ghost_run.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
 #include "game/services/j_firebase_manager.h"
@@ -112,12 +113,15 @@ void GameManager::SetScore() {
     GameData::SetCurrentLevelStar(level, GameData::starCollected, mode);
     int score = RunScore(engine::Time::timeAsDouble() - static_cast<double>(_startTime), GameData::starCollected);
     Log::debug("Score is " + std::to_string(score));
-    if (score >= GameData::GetLevelBest(level, mode)) GameData::SetLevelBest(score, level, mode);
+    const bool best = score >= GameData::GetLevelBest(level, mode);
+    if (best) GameData::SetLevelBest(score, level, mode);
     GameData::SetTotalScore(ClampedTotal(static_cast<std::int64_t>(score) + GameData::GetTotalScore()));
     Log::debug("Happing this ");
     animatedScore = score;
     animatedBestScore = GameData::GetLevelBest(level, mode);
     animatedTotalScore = GameData::GetTotalScore();
+    // The best run's recording becomes the ghost, stored in this frame's commit with the best.
+    callLive(&GhostRun::OnRunFinished, best);
 }
 
 void GameManager::TweenLevelCompleted() {

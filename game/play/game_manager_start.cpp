@@ -6,6 +6,8 @@
 #include "engine/platform/log.h"
 #include "engine/time/time.h"
 #include "game/play/game_manager_common.h"
+#include "game/common/instances.h"
+#include "game/play/ghost_run.h"
 #include "game/progress/game_data.h"
 #include "game/services/j_all_calls.h"
 #include "kits/motorbike/bike_camera.h"
@@ -151,6 +153,7 @@ void GameManager::StartTimer() {
     SetTimer();
     stopTimer = false;
     _startTime = now();
+    callLive(&GhostRun::OnTimerRun);
 }
 
 // ---- timer ----------------------------------------------------------------------------------

@@ -244,6 +244,63 @@ TEST_F(PrefsTest, PrefsPersistenceDeleteKeyAndDeleteAllAreSaved) {
     EXPECT_EQ(p.getString("after"), "wipe");
 }
 
+// Blobs sit in a table of their own, made with the first blob: a store written before blobs
+// existed opens unchanged, and one with blobs still passes as ours.
+TEST_F(PrefsTest, PrefsBlobsRoundTripBesideTheKeysAndOldStoresStayAsTheyWere) {
+    const std::string bytes = std::string("\0ghost\xff", 7) + std::string(70000, '\x7f');
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        p.setInt("Coins", 5);
+        EXPECT_EQ(p.getBlob("Ghost1"), nullptr);
+    }
+    auto tables = [this] {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &s, nullptr);
+        std::vector<std::string> names;
+        while (sqlite3_step(s) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        sqlite3_close(raw);
+        return names;
+    };
+    EXPECT_EQ(tables(), std::vector<std::string>{"prefs"}) << "no blob written, no blob table";
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        EXPECT_EQ(p.getInt("Coins"), 5);
+        ASSERT_TRUE(p.setBlob("Ghost1", bytes));
+        ASSERT_TRUE(p.setBlob("Ghost2", "two"));
+        ASSERT_NE(p.getBlob("Ghost1"), nullptr);
+        EXPECT_EQ(*p.getBlob("Ghost1"), bytes) << "a write is read back at once";
+        EXPECT_TRUE(p.dirty());
+        p.commit();
+        EXPECT_FALSE(p.dirty());
+        p.deleteBlob("Ghost2");
+        EXPECT_FALSE(p.setBlob("Huge", std::string(engine::Prefs::maxBlobBytes + 1, 'x')));
+        EXPECT_TRUE(contains(errors(), {"Huge", "not stored"}));
+    }
+    EXPECT_EQ(tables(), (std::vector<std::string>{"blobs", "prefs"}));
+    markLog();
+    {
+        engine::Prefs p;
+        ASSERT_TRUE(p.open(dir_));
+        EXPECT_TRUE(damagedFiles().empty()) << "a store with blobs is one of ours";
+        ASSERT_NE(p.getBlob("Ghost1"), nullptr);
+        EXPECT_EQ(*p.getBlob("Ghost1"), bytes);
+        EXPECT_EQ(p.getBlob("Ghost2"), nullptr);
+        EXPECT_EQ(p.getBlob("Huge"), nullptr);
+        EXPECT_EQ(p.getInt("Coins"), 5);
+        p.deleteAll();
+        EXPECT_EQ(p.getBlob("Ghost1"), nullptr);
+    }
+    engine::Prefs p;
+    ASSERT_TRUE(p.open(dir_));
+    EXPECT_EQ(p.getBlob("Ghost1"), nullptr) << "deleteAll takes the blobs too";
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 TEST_F(PrefsTest, PrefsPersistenceManyChangesInOneCommit) {
     // Enough rows that the commit writes them in several grouped statements plus a remainder.
     constexpr int kKeys = 1000;
@@ -951,6 +1008,8 @@ constexpr int kBatchKeys = 100;  // more than one grouped statement per commit
         for (int i = 0; i < kBatchKeys; ++i) p.setInt("batch" + std::to_string(i), frame);
         // A long text spreads each frame over several pages and brings checkpoints round often.
         p.setString("blob", std::string(3000, static_cast<char>('a' + frame % 26)) + std::to_string(frame));
+        // A real blob of a ghost's size rides in the same commit.
+        p.setBlob("ghost", std::string(40000, static_cast<char>(frame % 251)) + std::to_string(frame));
         p.setInt("frame", frame);
         const std::uint64_t before = p.commitCount();
         p.commit();
@@ -1010,6 +1069,9 @@ TEST_F(PrefsTest, PrefsCrashSafetyKilledWriterNeverTearsAFrame) {
             ASSERT_EQ(p.getInt("batch" + std::to_string(i)), frame) << "torn frame at batch" << i;
         if (frame > 0) {
             ASSERT_EQ(p.getString("blob"), std::string(3000, static_cast<char>('a' + frame % 26)) + std::to_string(frame));
+            const std::string* ghost = p.getBlob("ghost");
+            ASSERT_NE(ghost, nullptr);
+            ASSERT_EQ(*ghost, std::string(40000, static_cast<char>(frame % 251)) + std::to_string(frame)) << "torn blob";
         }
         if (waitsForACommit) {
             EXPECT_GT(frame, lastKnown) << "a round with a commit left the store where it was";
