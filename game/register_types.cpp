@@ -21,6 +21,7 @@
     X(zvType_MusicOnOff) \
     X(zvType_SoundBaseOnSlider) \
     X(zvType_SoundOnOff) \
+    X(zvType_GhostOnOff) \
     X(zvType_LevelButtons) \
     X(zvType_Menu) \
     X(zvOnRegister_menu_settings) \
