@@ -175,13 +175,15 @@ TEST_F(MenuScene, TheDemoSwipesTheListToTheLevelItWants) {
     ASSERT_NE(m, nullptr);
     run(1);
     m->contentLevelSelection->setAnchoredPosition({0, 0});  // the player scrolled back to the start
+    const engine::Ref<Menu> live = m;
     const std::size_t mark = engine::Log::total();
     game::Autopilot::setDemo(true);
     run(20);
     game::Autopilot::setDemo(false);
     EXPECT_GE(countLines(mark, "Autopilot demo: swipes the level list toward level 14"), 1);
     EXPECT_EQ(countLines(mark, "Autopilot demo: presses OnLevelClick 14"), 1);
-    EXPECT_NE(m->currentPage, "LevelSelection");
+    // By now the demo may have chosen the vehicle and loaded the level, which destroyed the menu.
+    if (live) EXPECT_NE(live->currentPage, "LevelSelection");
     EXPECT_EQ(GameData::GetLevel(), 14);
 }
 
