@@ -21,10 +21,11 @@ namespace {
 constexpr float kDragThreshold = 14;  // canvas units before a press on a button becomes a scroll
 
 // The nearest object from the hit target upwards with a component taking `op`.
-Component* opOwner(Component* target, const char* op) {
+// The pedal under the pointer: on the hit element or one of its parents.
+kits::DriveButton* pedalAt(Component* target) {
     for (GameObject* g = target ? target->gameObject() : nullptr; g; g = g->parent())
         for (const auto& c : g->components())
-            if (const TypeInfo* t = c->typeInfo(); t && t->findOp(op) && c->enabled && !c->isDestroying()) return c.get();
+            if (auto* b = dynamic_cast<kits::DriveButton*>(c.get()); b && b->enabled && !b->isDestroying()) return b;
     return nullptr;
 }
 
@@ -164,7 +165,7 @@ void DesktopInput::releaseAll() {
     holders_.clear();
     physicalToName_.clear();
     for (int c : std::set<int>(heldControls_)) releaseControl(c);
-    if (Component* h = held_.get()) h->callOperation("OnRelease");
+    if (kits::DriveButton* h = held_.get()) h->OnRelease();
     held_.reset();
     pressedButton_.reset();
     slider_.reset();
@@ -215,11 +216,11 @@ void DesktopInput::down(const PointerEvent& ev) {
             if (r.width > 0) s->setNormalizedValue((ev.pos.x - r.x) / r.width);
         }
     // Fingers press the package's pedals by themselves (they read touches); the mouse presses
-    // them through their messages.
+    // them here.
     if (ev.fromMouse) {
-        if (Component* h = opOwner(top, "OnPress")) {
+        if (kits::DriveButton* h = pedalAt(top)) {
             held_ = h;
-            h->callOperation("OnPress");
+            h->OnPress();
         }
     }
 }
@@ -250,7 +251,7 @@ void DesktopInput::up(const PointerEvent& ev) {
         if (screens_) screens_->pointerUp(ev.pos);
         return;
     }
-    if (Component* h = held_.get()) h->callOperation("OnRelease");
+    if (kits::DriveButton* h = held_.get()) h->OnRelease();
     held_.reset();
     Button* b = pressedButton_.get();
     pressedButton_.reset();

@@ -1,9 +1,8 @@
 // The desktop's input for the game: SDL events and the game controller turned into what the
 // engine and the vehicle package read.
 //   Pointer (mouse, or the first finger): presses UI buttons (a click when released over the
-//   button it went down on), drags sliders and scroll content (wheel scrolls too), and holds
-//   what takes the "OnPress" / "OnRelease" messages while it is held (the vehicle package's
-//   pedals and buttons). The mouse also reaches Input's mouse state (steering wheels, drag areas);
+//   button it went down on), drags sliders and scroll content (wheel scrolls too), and presses
+//   and releases the vehicle package's pedals and buttons (DriveButton) while it holds them. The mouse also reaches Input's mouse state (steering wheels, drag areas);
 //   fingers reach Input's touches.
 //   Keys: engine key names; W A S D are the arrows; Escape is the device back key (a service
 //   screen on top takes it first); F11 asks for fullscreen.
@@ -28,6 +27,10 @@
 #include "engine/render/ui_renderer.h"
 
 union SDL_Event;
+
+namespace kits {
+class DriveButton;
+}
 
 namespace engine {
 
@@ -90,7 +93,7 @@ private:
     Ref<Button> pressedButton_;
     Ref<Slider> slider_;
     Ref<ScrollRect> scroll_;
-    Ref<Component> held_;  // takes OnPress / OnRelease
+    Ref<kits::DriveButton> held_;  // the pedal the mouse holds
     Vec2 downPos_{}, lastPos_{};
     bool dragging_ = false;
     Ref<Component> hovered_;

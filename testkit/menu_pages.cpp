@@ -56,9 +56,6 @@ bool up(const engine::Ref<PageTween>& p) {
     return false;
 }
 
-const char* const kCarShows[] = {"TweenMenu", "TweenSettings", "TweenStore", "TweenLevelSelection",
-                                 "TweenPlayerSelection"};
-
 // The presses a player makes inside the menus (nothing that leaves the scene or the app).
 const char* const kPresses[] = {
     // car menu
@@ -193,8 +190,10 @@ std::vector<std::string> MenuPages::shown() {
 bool MenuPages::settled() {
     if (engine::Tween::count() > 0) return false;
     if (Menu* m = Menu::instance.get())
-        for (const char* op : kCarShows)
-            if (m->isInvoking(op)) return false;
+        if (m->isInvoking<&Menu::TweenMenu>() || m->isInvoking<&Menu::TweenSettings>() ||
+            m->isInvoking<&Menu::TweenStore>() || m->isInvoking<&Menu::TweenLevelSelection>() ||
+            m->isInvoking<&Menu::TweenPlayerSelection>())
+            return false;
     return true;
 }
 

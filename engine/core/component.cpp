@@ -83,6 +83,19 @@ bool Component::isInvoking(const std::string& operation) const {
     return e && e->isInvoking(this, operation);
 }
 
+void Component::invoke(float seconds, InvokeKey key, std::function<void()> fn) {
+    if (Engine* e = Engine::current()) e->invoke(this, seconds, std::move(fn), key);
+}
+
+void Component::cancelInvoke(InvokeKey key) {
+    if (Engine* e = Engine::current()) e->cancelInvoke(this, key);
+}
+
+bool Component::isInvoking(InvokeKey key) const {
+    Engine* e = Engine::current();
+    return e && e->isInvoking(this, key);
+}
+
 bool Component::callOperation(const std::string& operation, const OpArg& arg) {
     const TypeInfo* ti = typeInfo();
     const OpInfo* op = ti ? ti->findOp(operation) : nullptr;

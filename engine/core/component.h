@@ -20,6 +20,23 @@ struct Collision;
 
 enum HookBits : unsigned { HookUpdate = 1, HookFixedUpdate = 2, HookLateUpdate = 4 };
 
+// Tells one typed delayed call from another: one per operation (see Component::invoke<Op>).
+struct InvokeKey {
+    const void* id = nullptr;
+    bool operator==(const InvokeKey&) const = default;
+};
+
+namespace detail {
+template <class M>
+struct MemberClass;
+template <class T, class R>
+struct MemberClass<R (T::*)()> {
+    using type = T;
+};
+template <auto Op>
+inline constexpr char invokeKeyOf = 0;
+}  // namespace detail
+
 class Component : public Object {
 public:
     Component() = default;
@@ -71,6 +88,25 @@ public:
     void cancelInvoke();
     void cancelInvoke(const std::string& operation);
     bool isInvoking(const std::string& operation) const;
+    // The typed form for a component's calls to itself: invoke<&T::Op>(seconds) runs Op later,
+    // isInvoking<&T::Op>() and cancelInvoke<&T::Op>() find it again; a misspelt name does not
+    // compile. Names stay for what scene files and scripts name.
+    template <auto Op>
+    void invoke(float seconds) {
+        using T = typename detail::MemberClass<decltype(Op)>::type;
+        invoke(seconds, InvokeKey{&detail::invokeKeyOf<Op>}, [this] { (static_cast<T*>(this)->*Op)(); });
+    }
+    template <auto Op>
+    void cancelInvoke() {
+        cancelInvoke(InvokeKey{&detail::invokeKeyOf<Op>});
+    }
+    template <auto Op>
+    bool isInvoking() const {
+        return isInvoking(InvokeKey{&detail::invokeKeyOf<Op>});
+    }
+    void invoke(float seconds, InvokeKey key, std::function<void()> fn);
+    void cancelInvoke(InvokeKey key);
+    bool isInvoking(InvokeKey key) const;
 
     // Call an operation of this component by name; false when the type has no such operation.
     bool callOperation(const std::string& operation, const OpArg& arg = {});

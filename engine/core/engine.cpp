@@ -578,22 +578,20 @@ void Engine::invoke(Component* target, float seconds, std::string operation, OpA
     if (!target) return;
     double delay = (seconds > 0 && std::isfinite(seconds)) ? Time::delaySeconds(seconds) : 0;
     invokes_.push_back({time_.time + delay, time_.frameCount, invokeSeq_++, Ref<Component>(target), target,
-                        std::move(operation), std::move(arg), nullptr});
+                        std::move(operation), std::move(arg), nullptr, {}});
     std::push_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
 }
 
-void Engine::invoke(Component* target, float seconds, std::function<void()> fn) {
+void Engine::invoke(Component* target, float seconds, std::function<void()> fn, InvokeKey key) {
     if (!target) return;
     double delay = (seconds > 0 && std::isfinite(seconds)) ? Time::delaySeconds(seconds) : 0;
     invokes_.push_back({time_.time + delay, time_.frameCount, invokeSeq_++, Ref<Component>(target), target, {}, {},
-                        std::move(fn)});
+                        std::move(fn), key});
     std::push_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
 }
 
-void Engine::cancelInvoke(const Component* target, const std::string* operation) {
-    auto matches = [&](const Invoke& i) {
-        return i.targetPtr == target && (!operation || (!i.fn && i.operation == *operation));
-    };
+template <class Match>
+void Engine::cancelInvokes(Match matches) {
     auto before = invokes_.size();
     std::erase_if(invokes_, matches);
     if (invokes_.size() != before) std::make_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
@@ -601,12 +599,30 @@ void Engine::cancelInvoke(const Component* target, const std::string* operation)
         if (matches(dueNow_[i])) dueNow_[i].target.reset();
 }
 
-bool Engine::isInvoking(const Component* target, const std::string& operation) const {
-    auto matches = [&](const Invoke& i) { return i.targetPtr == target && i.target && !i.fn && i.operation == operation; };
+template <class Match>
+bool Engine::anyInvoke(Match matches) const {
     if (std::any_of(invokes_.begin(), invokes_.end(), matches)) return true;
     for (std::size_t i = dueNext_ + 1; i < dueNow_.size(); ++i)
         if (matches(dueNow_[i])) return true;
     return false;
+}
+
+void Engine::cancelInvoke(const Component* target, const std::string* operation) {
+    cancelInvokes([&](const Invoke& i) {
+        return i.targetPtr == target && (!operation || (!i.fn && i.operation == *operation));
+    });
+}
+
+void Engine::cancelInvoke(const Component* target, InvokeKey key) {
+    cancelInvokes([&](const Invoke& i) { return i.targetPtr == target && i.key.id && i.key == key; });
+}
+
+bool Engine::isInvoking(const Component* target, const std::string& operation) const {
+    return anyInvoke([&](const Invoke& i) { return i.targetPtr == target && i.target && !i.fn && i.operation == operation; });
+}
+
+bool Engine::isInvoking(const Component* target, InvokeKey key) const {
+    return anyInvoke([&](const Invoke& i) { return i.targetPtr == target && i.target && i.key.id && i.key == key; });
 }
 
 void Engine::runInvokes() {

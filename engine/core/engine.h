@@ -111,9 +111,12 @@ public:
 
     // ---- delayed calls ----
     void invoke(Component* target, float seconds, std::string operation, OpArg arg);
-    void invoke(Component* target, float seconds, std::function<void()> fn);
+    // `key` set: a typed call of the target's own operation (Component::invoke<Op>).
+    void invoke(Component* target, float seconds, std::function<void()> fn, InvokeKey key = {});
     void cancelInvoke(const Component* target, const std::string* operation);
+    void cancelInvoke(const Component* target, InvokeKey key);
     bool isInvoking(const Component* target, const std::string& operation) const;
+    bool isInvoking(const Component* target, InvokeKey key) const;
     std::size_t pendingInvokes() const { return invokes_.size(); }
 
     // ---- services ----
@@ -140,6 +143,7 @@ private:
         std::string operation;
         OpArg arg;
         std::function<void()> fn;
+        InvokeKey key;
     };
     struct TimedDestroy {
         double due;
@@ -156,6 +160,10 @@ private:
     void runStarts();
     void runList(std::vector<Component*>& list, unsigned bit, void (Component::*hook)());
     void runInvokes();
+    template <class Match>
+    void cancelInvokes(Match matches);
+    template <class Match>
+    bool anyInvoke(Match matches) const;
     void runHooks(Phase phase);
     void endOfFrame();
     void processDestroys();
@@ -164,7 +172,6 @@ private:
     void destroyComponentNow(Component* c);
     void tearDown(GameObject* obj);  // callbacks for the subtree before it is freed
     void unlistComponent(Component* c);
-    void doLoadScene(const std::string& name);
     void deliverFocus(bool focused);
     GameObject* cloneTree(const GameObject* original, std::vector<std::pair<Object*, Object*>>& map);
 

@@ -34,6 +34,7 @@ struct TweenState {
     Ref<GameObject> completeTarget;
     bool hasCompleteTarget = false;
     OpArg completeArg;
+    std::function<void()> then;  // the typed completion (moveTo with a function)
 
     bool started = false;
     bool dead = false;
@@ -45,6 +46,7 @@ struct Completion {
     Ref<GameObject> target;
     std::string operation;
     OpArg arg;
+    std::function<void()> then;
 };
 
 struct TweenWorld {
@@ -128,8 +130,9 @@ void TweenWorld::update(Engine& e) {
             t.dead = true;
             if (!t.onComplete.empty()) {
                 Ref<GameObject> target = t.hasCompleteTarget ? t.completeTarget : t.obj;
-                done.push_back({target, t.onComplete, t.completeArg});
+                done.push_back({target, t.onComplete, t.completeArg, {}});
             }
+            if (t.then) done.push_back({{}, {}, {}, std::move(t.then)});
             continue;
         }
         float f = static_cast<float>(p < 0 ? 0 : p);
@@ -137,11 +140,13 @@ void TweenWorld::update(Engine& e) {
                        ease(t.ease, t.from.z, t.to.z, f)});
     }
     std::erase_if(tweens, [](const TweenState& t) { return t.dead; });
-    for (Completion& c : done)
-        if (GameObject* g = c.target.get(); g && !g->isDestroying()) g->SendMessage(c.operation, c.arg);
+    for (Completion& c : done) {
+        if (c.then) c.then();
+        else if (GameObject* g = c.target.get(); g && !g->isDestroying()) g->SendMessage(c.operation, c.arg);
+    }
 }
 
-void start(TweenKind kind, GameObject* obj, const TweenParams& params) {
+void start(TweenKind kind, GameObject* obj, const TweenParams& params, std::function<void()> then = {}) {
     const char* what = kind == TweenKind::Move ? "moveTo" : "scaleTo";
     if (!obj) {
         Log::warn(std::string("Tween::") + what + ": the object is missing");
@@ -214,6 +219,7 @@ void start(TweenKind kind, GameObject* obj, const TweenParams& params) {
         }
         // Any other name is not a parameter of these tweens and is ignored.
     }
+    t.then = std::move(then);
     t.created = clockOf(*e, t.unscaled);
     for (TweenState& old : world->tweens)
         if (!old.dead && old.kind == kind && old.obj.handle() == t.obj.handle()) old.dead = true;
@@ -223,6 +229,9 @@ void start(TweenKind kind, GameObject* obj, const TweenParams& params) {
 }  // namespace
 
 void Tween::moveTo(GameObject* obj, const TweenParams& params) { start(TweenKind::Move, obj, params); }
+void Tween::moveTo(GameObject* obj, const TweenParams& params, std::function<void()> then) {
+    start(TweenKind::Move, obj, params, std::move(then));
+}
 void Tween::scaleTo(GameObject* obj, const TweenParams& params) { start(TweenKind::Scale, obj, params); }
 
 void Tween::stop(GameObject* obj) {

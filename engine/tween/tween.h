@@ -21,6 +21,7 @@
 // Depends on engine/core (Engine, GameObject, Ref), engine/tween/ease.h, engine/platform/log.h.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,6 +61,10 @@ enum class TweenKind { Move, Scale };
 class Tween {
 public:
     static void moveTo(GameObject* obj, const TweenParams& params);
+    // The typed completion for C++ callers: `then` runs once when the tween ends on its target
+    // (as "oncomplete" would), never when it is replaced, stopped or its object destroyed; it
+    // checks its own receiver's liveness.
+    static void moveTo(GameObject* obj, const TweenParams& params, std::function<void()> then);
     static void scaleTo(GameObject* obj, const TweenParams& params);
     // Ends every tween of the object at once, where it is, without completions.
     static void stop(GameObject* obj);

@@ -112,7 +112,10 @@ bool Menu::levelScrollX(int level, float& x) {
 
 // ---- start-up and every frame ---------------------------------------------------------------
 
-void Menu::Awake() { instance = this; }
+void Menu::Awake() {
+    instance = this;
+    GameData::listenToCoins(this);
+}
 
 void Menu::Start() {
     CheckBgMusic();
@@ -241,23 +244,23 @@ void Menu::DeTweenStore() {
 void Menu::OnPlayAtMenu() {
     if (!ClickCheck()) return;
     DeTweenMenu();
-    invoke(0.6f, "TweenLevelSelection");
+    invoke<&Menu::TweenLevelSelection>(0.6f);
 }
 
 void Menu::OnSettingOpen() {
     if (!ClickCheck()) return;
     DeTweenMenu();
-    invoke(0.25f, "TweenSettings");
+    invoke<&Menu::TweenSettings>(0.25f);
 }
 
 void Menu::OnSettingsClose() {
     DeTweenSettings();
-    invoke(0.25f, "TweenMenu");
+    invoke<&Menu::TweenMenu>(0.25f);
 }
 
 void Menu::OnLevelSeletionClose() {
     DeTweenLevelSelection();
-    invoke(0.35f, "TweenMenu");
+    invoke<&Menu::TweenMenu>(0.35f);
 }
 
 void Menu::OnShop() {
@@ -269,15 +272,15 @@ void Menu::OnShop() {
     else if (currentPage == "Settings") DeTweenSettings();
     else if (currentPage == "LevelSelection") DeTweenLevelSelection();
     else if (currentPage == "PlayerSelection") DeTweenPlayerSelection();
-    invoke(0.6f, "TweenStore");
+    invoke<&Menu::TweenStore>(0.6f);
 }
 
 void Menu::OnShopClose() {
     DeTweenStore();
-    if (lastPage == "Menu") invoke(0.25f, "TweenMenu");
-    else if (lastPage == "LevelSelection") invoke(0.3f, "TweenLevelSelection");
-    else if (lastPage == "PlayerSelection") invoke(0.3f, "TweenPlayerSelection");
-    else if (lastPage == "Settings") invoke(0.3f, "TweenSettings");
+    if (lastPage == "Menu") invoke<&Menu::TweenMenu>(0.25f);
+    else if (lastPage == "LevelSelection") invoke<&Menu::TweenLevelSelection>(0.3f);
+    else if (lastPage == "PlayerSelection") invoke<&Menu::TweenPlayerSelection>(0.3f);
+    else if (lastPage == "Settings") invoke<&Menu::TweenSettings>(0.3f);
 }
 
 void Menu::HandleBackEvent() {
@@ -393,7 +396,7 @@ void Menu::OnCallBackVideo() {
     if (rewardFor == "Coins") {
         GameData::AddCoins(500);
         toast("Successfully get coins");
-        invoke(0.8f, "UpdateCurrency");
+        invoke<&Menu::UpdateCurrency>(0.8f);
     } else if (rewardFor == "Level") {
         levelVideoPaid();
     } else if (rewardFor == "Car") {
@@ -404,7 +407,7 @@ void Menu::OnCallBackVideo() {
 void Menu::CallBackOnYouTubeSubscripe() {
     SetAvailablityList();
     popUp(TypeOfButton::ok, TypeOfMessage::youtubsubsSucc);
-    invoke(0.8f, "UpdateCurrency");
+    invoke<&Menu::UpdateCurrency>(0.8f);
 }
 
 void Menu::SetAvailablityList() {
@@ -476,7 +479,7 @@ void Menu::OnLevelClick(int levelNo, LevelButtons* lb) {
     if (!GameData::IsLevelUnlock(levelNo, 1)) return;
     GameData::SetLevel(levelNo);
     DeTweenLevelSelection();
-    invoke(0.65f, "TweenPlayerSelection");
+    invoke<&Menu::TweenPlayerSelection>(0.65f);
 }
 
 LevelButtons* Menu::levelButton(int levelNo) const {
@@ -504,7 +507,7 @@ void Menu::levelVideoPaid() {
     const bool known = levelToUnlock >= 0 && static_cast<std::size_t>(levelToUnlock) < levelWatchCount.size();
     if (!known) engine::Log::warn("Menu: level " + std::to_string(levelToUnlock) + " has no video count; opening it now");
     if (known && watched < levelWatchCount[static_cast<std::size_t>(levelToUnlock)]) {
-        invoke(0.5f, "ShowRewardVideo");
+        invoke<&Menu::ShowRewardVideo>(0.5f);
         return;
     }
     CallBackUnlockLevelByVideo();

@@ -19,11 +19,12 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
 #include "game/frontend/level_buttons.h"
+#include "game/progress/game_data.h"
 #include "game/rewards/pop_up_manager.h"
 
 namespace game {
 
-class Menu : public engine::Behaviour {
+class Menu : public engine::Behaviour, public CoinsListener {
 public:
     using ObjRef = engine::Ref<engine::GameObject>;
     using ObjList = std::vector<ObjRef>;
@@ -104,6 +105,7 @@ public:
 
     // Coins, music, click sound and the click check.
     void UpdateCurrency();
+    void coinsChanged() override { UpdateCurrency(); }
     void OnCallBackWhatsAppGroupShare();
     void CheckBgMusic();
     void OnClick();

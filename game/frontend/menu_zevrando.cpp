@@ -65,6 +65,7 @@ ZV_ENGINE_MODULE(bike_menu_scene) { engine::SceneIO::setSceneFileResolver(menuSc
 
 void MenuZevrando::Start() {
     instance = this;
+    GameData::listenToCoins(this);
     // The page shown is the current page: the store and back go from it.
     if (GameData::GetComeFrom() == "Com") {
         pageIn(levelSelectionPage);

@@ -15,10 +15,11 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
 #include "game/frontend/page_tween.h"
+#include "game/progress/game_data.h"
 
 namespace game {
 
-class MenuZevrando : public engine::Behaviour {
+class MenuZevrando : public engine::Behaviour, public CoinsListener {
 public:
     static inline engine::Ref<MenuZevrando> instance;
     // Main-menu showings in this app run (its own, apart from the car menu's).
@@ -68,6 +69,7 @@ public:
     void OnCallBackSignWithGoogle() {}
 
     void UpdateCurency();
+    void coinsChanged() override { UpdateCurency(); }
     // The menu music follows "Music" (the music switch calls this too).
     void CheckBgMusic();
     void CheckLevelSelection();

@@ -168,7 +168,7 @@ void Menu::DeTweenPlayerSelection() {
 
 void Menu::OnPlayerSelectionClose() {
     DeTweenPlayerSelection();
-    invoke(0.465f, "TweenLevelSelection");
+    invoke<&Menu::TweenLevelSelection>(0.465f);
 }
 
 void Menu::CheckPlayerDetail() {
@@ -267,7 +267,7 @@ void Menu::carVideoPaid() {
     // chain broken off for another vehicle does not shorten this one.
     if (remainingVideos(n) > 1) {
         GameData::SetAlreadyWatchVideo(n, GameData::AlreadyWatchVideo(n, "Car") + 1, "Car");
-        invoke(0.5f, "ShowRewardVideo");
+        invoke<&Menu::ShowRewardVideo>(0.5f);
     } else {
         callLive(&PopUpManager::OnClosePopUP);
         GameData::UnLockVehicle(n, GameData::GetCarMode());

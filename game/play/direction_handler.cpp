@@ -7,7 +7,8 @@ namespace game {
 
 void DirectionHandler::OnTriggerEnter(engine::Collider& other) {
     if (!PlayLinks::hasBody(other.name())) return;
-    PlayLinks::callController("DirectionHandler", "ShowDirection", engine::OpArg::of(directionNo));
+    PlayLinks::callController("DirectionHandler", "ShowDirection",
+                              [this](LevelController& c) { c.ShowDirection(directionNo); });
 }
 
 ZV_TYPE(DirectionHandler, engine::Behaviour) { t.field("directionNo", &DirectionHandler::directionNo); }

@@ -10,7 +10,7 @@ void fallHandler::OnTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Player") || !gameObject() || !gameObject()->activeSelf()) return;
     gameObject()->SetActive(false);
     fallenInto_.emplace_back(gameObject());
-    PlayLinks::callController("fallHandler", "LevelFailedByCrash");
+    PlayLinks::callController("fallHandler", "LevelFailedByCrash", [](LevelController& c) { c.LevelFailedByCrash(); });
 }
 
 void fallHandler::Rearm() {

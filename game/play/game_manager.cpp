@@ -123,13 +123,15 @@ void GameManager::Start() {
     SetSkyBox();
     setActive(canvasPages, true);
     instance = this;
-    invoke(2.0f, "HideBanner");
+    claim(this);
+    GameData::listenToCoins(this);
+    invoke<&GameManager::HideBanner>(2.0f);
     SetCar();
     HideAllInGameContent();
     Log::debug("Hiding Content");
     SetAvailablityList();
     UpdateCurency();
-    invoke(0.5f, "StartGame");
+    invoke<&GameManager::StartGame>(0.5f);
 }
 
 void GameManager::Update() {
@@ -195,7 +197,7 @@ void GameManager::OnPauseBtn() {
     engine::AudioListener::setVolume(0);
     engine::Time::setTimeScale(0);
     HideAllInGameContent();
-    invoke(0.45f, "ShowBanner");
+    invoke<&GameManager::ShowBanner>(0.45f);
     startRoutine(ShowAd("paused", 0, 0), "ShowAd");
     setActive(pausePanel, true);
 }

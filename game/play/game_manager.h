@@ -7,8 +7,8 @@
 // sounds) and of the parking bay count.
 // Depends on engine/core, engine/ui, engine/audio, engine/anim, engine/tween, the vehicle and
 // motorbike kits (cameras, brake button, player lookup), game/progress (GameData),
-// game/frontend/page_tween.h; outside services are reached through the facade JAllCalls or by name
-// (game/common/instances.h).
+// game/frontend/page_tween.h; outside services are reached through the facade JAllCalls or through
+// their types (game/common/instances.h). Props and controls reach it as a LevelController.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
 #include "game/frontend/page_tween.h"
+#include "game/play/level_controller.h"
+#include "game/progress/game_data.h"
 
 namespace kits {
 class CarCamera;
@@ -33,7 +35,7 @@ class DriveButton;
 
 namespace game {
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public LevelController, public CoinsListener {
 public:
     using ObjRef = engine::Ref<engine::GameObject>;
     using ObjList = std::vector<ObjRef>;
@@ -146,9 +148,10 @@ public:
     void ShowAllInGameContent();
     void SetAvailablityList();
     void UpdateCurency();
+    void coinsChanged() override { UpdateCurency(); }
     void UpdateCurrency() {}  // the facade's focus hook; CoinText follows every coin change already
     void SetTimer();
-    void StartGame();
+    void StartGame() override;
     void StartTimer();
     void TimerHandler();
     void HandleBackEvent();
@@ -182,7 +185,7 @@ public:
     void HideBanner();
 
     // ---- completion and scoring ----
-    void OnFinished();
+    void OnFinished() override;
     engine::Routine LoadLevelCompleteWithEffect();
     engine::Routine StartBreaking();
     void LoadEffect();
@@ -207,8 +210,8 @@ public:
     void OnWatchToContinue();
     void OnCloseSaveMe();
     void SaveFor20Sec();
-    void LevelFailedByCrash();
-    void LevelFailedByCrashDelay();
+    void LevelFailedByCrash() override;
+    void LevelFailedByCrashDelay() override;
     void TweenSaveMeCrash();
     void DeTweenSaveMeCrash();
     void OnSaveMeCrash();
@@ -234,7 +237,7 @@ public:
     engine::Routine AnimateCoins();
 
     // ---- driving controls ----
-    void CheckControl(int index);
+    void CheckControl(int index) override;
     void ChangeController(int index);
     void EnableSteering();
     void Accelerat();
@@ -244,15 +247,16 @@ public:
     engine::Routine DownVolue();
 
     // ---- parking ----
-    void OnPark(const std::string& currentCol);
-    void OnNotPark(const std::string& currentCol);
-    void OnParkGear();
+    void OnPark(const std::string& currentCol) override;
+    void OnNotPark(const std::string& currentCol) override;
+    void OnParkGear() override;
     void StopParking();
-    void OnLeavePark();
+    void OnLeavePark() override;
     engine::Routine CheckForParking();
 
     // ---- level props ----
-    void ShowDirection(int d);
+    void ShowDirection(int d) override;
+    kits::BikeCamera* bikeCamera() const override { return bikeCam.get(); }
 
     // ---- the rules, as plain functions (tables and formulas the scene code uses) ----
     // Seconds allowed for the raw value stored under "Level"; outside 0..20 it is 340.

@@ -185,7 +185,7 @@ engine::Routine GameManager::TotalScoring() {
         startRoutine(ShowAd("gameWin", 2, 2.45f), "ShowAd");
         co_return;
     }
-    invoke(0.0f, "ShowCBannerAd");
+    invoke<&GameManager::ShowCBannerAd>(0.0f);
     startRoutine(ShowAd("levelCom", 0.45f, 0.85f), "ShowAd");
     UnLockAch();
 }

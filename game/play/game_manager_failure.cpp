@@ -154,7 +154,7 @@ void GameManager::ShowLevelFailed() {
     if (isStartedBeap) stopRoutine(beapCouritne);
     if (kits::CarCamera* vc = vehicleCam.get()) vc->playerCar = nullptr;
     if (engine::AudioSource* s = bgSource.get()) s->volume = 0;
-    invoke(0.35f, "ShowCBannerAd");
+    invoke<&GameManager::ShowCBannerAd>(0.35f);
     startRoutine(ShowAd("levelFail", 0.45f, 0.65f), "ShowAd");
     isPageThere = true;
     HideAllInGameContent();

@@ -15,7 +15,7 @@ namespace game {
 
 void GearManager::Start() {
     engine::Log::debug("Level " + std::to_string(GameData::GetLevel()));
-    GameM = PlayLinks::levelController();
+    GameM = dynamic_cast<engine::Component*>(LevelController::find());
     gearisIn = 1;
     if (GameData::GetLevel() == 1) OnParkPadal();
 }
@@ -62,29 +62,35 @@ void GearManager::Update() {
     }
 }
 
-void GearManager::moveKnob(const engine::Ref<engine::GameObject>& stop, const char* completion) {
+void GearManager::moveKnob(const engine::Ref<engine::GameObject>& stop, void (GearManager::*completion)()) {
     engine::GameObject* knob = gearObj.get();
     engine::GameObject* at = stop.get();
     if (!knob || !at) {
         engine::Log::warn("GearManager: " + (gameObject() ? gameObject()->path() : std::string("?")) +
                           (knob ? " misses a stop of the lever" : " has no knob"));
         // The gear still changes when the lever cannot be drawn: finish the move at once.
-        if (completion) invoke(0, completion);
+        if (completion) invoke(0, [this, completion] { (this->*completion)(); });
         return;
     }
     engine::TweenParams p{{"x", at->transform.localPosition.x}, {"y", at->transform.localPosition.y},
                           {"islocal", true}, {"time", moveTime}, {"delay", 0.0f}, {"easetype", "bounce"}};
-    if (completion) {
-        p.emplace_back("oncomplete", completion);
-        p.emplace_back("oncompletetarget", gameObject());
-    }
-    engine::Tween::moveTo(knob, p);
+    if (!completion) return engine::Tween::moveTo(knob, p);
+    engine::Ref<GearManager> self(this);
+    engine::Tween::moveTo(knob, p, [self, completion] {
+        if (GearManager* g = self.get(); g && !g->isDestroying()) (g->*completion)();
+    });
 }
 
-void GearManager::parkGear() { PlayLinks::callOn(GameM.get(), "GearManager", "OnParkGear"); }
+void GearManager::parkGear() {
+    PlayLinks::callOn(LevelController::of(GameM.get()), "GearManager", "OnParkGear",
+                      [](LevelController& c) { c.OnParkGear(); });
+}
 
 // Out of park the vehicle may roll: a parking count stops.
-void GearManager::leavePark() { PlayLinks::callOn(GameM.get(), "GearManager", "OnLeavePark"); }
+void GearManager::leavePark() {
+    PlayLinks::callOn(LevelController::of(GameM.get()), "GearManager", "OnLeavePark",
+                      [](LevelController& c) { c.OnLeavePark(); });
+}
 
 void GearManager::OnParkPadal() {
     OnClick();
@@ -94,16 +100,16 @@ void GearManager::OnParkPadal() {
         gearisIn = 0;
         parkGear();
     } else if (currentPoint == "R") {
-        moveKnob(pointBtw, "FromBtnToDForP");
+        moveKnob(pointBtw, &GearManager::FromBtnToDForP);
     }
 }
 
 void GearManager::OnReverse() {
     OnClick();
     if (currentPoint == "D") {
-        moveKnob(pointBtw, "FromBtnToR");
+        moveKnob(pointBtw, &GearManager::FromBtnToR);
     } else if (currentPoint == "P") {
-        moveKnob(pointD, "OnReverse");
+        moveKnob(pointD, &GearManager::OnReverse);
         currentPoint = "D";
         leavePark();
     }
@@ -112,7 +118,7 @@ void GearManager::OnReverse() {
 void GearManager::OnDrive() {
     OnClick();
     if (currentPoint == "R") {
-        moveKnob(pointBtw, "FromBtnToD");
+        moveKnob(pointBtw, &GearManager::FromBtnToD);
     } else if (currentPoint == "P") {
         moveKnob(pointD);
         currentPoint = "D";
@@ -134,7 +140,7 @@ void GearManager::FromBtnToD() {
 }
 
 void GearManager::FromBtnToDForP() {
-    moveKnob(pointD, "OnParkPadal");
+    moveKnob(pointD, &GearManager::OnParkPadal);
     currentPoint = "D";
     gearisIn = 1;
     parkGear();

@@ -35,7 +35,7 @@ public:
     static constexpr float moveTime = 0.15f;
 
 private:
-    void moveKnob(const engine::Ref<engine::GameObject>& stop, const char* completion = nullptr);
+    void moveKnob(const engine::Ref<engine::GameObject>& stop, void (GearManager::*completion)() = nullptr);
     void parkGear();
     void leavePark();
 };

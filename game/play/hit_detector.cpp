@@ -6,11 +6,12 @@
 
 namespace game {
 
-void HitDetector::Start() { GameM = PlayLinks::levelController(); }
+void HitDetector::Start() { GameM = dynamic_cast<engine::Component*>(LevelController::find()); }
 
 void HitDetector::OnCollisionEnter(engine::Collision& c) {
     if (!c.collider || !c.collider->compareTag("Obstacle")) return;
-    PlayLinks::callOn(GameM.get(), "HitDetector", "LevelFailedByCrash");
+    PlayLinks::callOn(LevelController::of(GameM.get()), "HitDetector", "LevelFailedByCrash",
+                     [](LevelController& c) { c.LevelFailedByCrash(); });
 }
 
 ZV_TYPE(HitDetector, engine::Behaviour) { t.field("GameM", &HitDetector::GameM); }

@@ -6,8 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
-#include "game/common/instances.h"
-#include "game/play/play_links.h"
+#include "game/play/level_controller.h"
 #include "game/progress/game_data.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/vehicle/car_camera.h"
@@ -88,13 +87,15 @@ void MobileDriveButtons::OnVehicleSpawned(kits::CarController& controller) {
 }
 
 void MobileDriveButtons::askLayout(int scheme) {
-    if (engine::Component* gm = game::liveInstance(PlayLinks::controllerType)) {
-        gm->callOperation("CheckControl", engine::OpArg::of(scheme));
+    if (LevelController* gm = LevelController::live()) {
+        gm->CheckControl(scheme);
         return;
     }
-    static const char* retry[3] = {"CheckForControlGameManagerC0", "CheckForControlGameManagerC1",
-                                   "CheckForControlGameManagerC2"};
-    invoke(0.2f, retry[scheme]);
+    switch (scheme) {
+        case 0: invoke<&MobileDriveButtons::CheckForControlGameManagerC0>(0.2f); break;
+        case 1: invoke<&MobileDriveButtons::CheckForControlGameManagerC1>(0.2f); break;
+        default: invoke<&MobileDriveButtons::CheckForControlGameManagerC2>(0.2f); break;
+    }
 }
 
 void MobileDriveButtons::CheckForControlGameManagerC0() { askLayout(0); }
@@ -187,8 +188,8 @@ void MobileDriveButtons::Update() {
     kits::VehicleSettings* s = settings();
     if (s && s->useAccelerometerForSteering) {
         gyroInput = engine::Input::acceleration().x * s->accelerometerSensitivity;
-        if (auto* cam = PlayLinks::controllerRefAs<kits::BikeCamera>(game::liveInstance(PlayLinks::controllerType), "bikeCam"))
-            cam->SetSteer(gyroInput);
+        if (LevelController* gm = LevelController::live())
+            if (kits::BikeCamera* cam = gm->bikeCamera()) cam->SetSteer(gyroInput);
     } else {
         gyroInput = 0;
     }

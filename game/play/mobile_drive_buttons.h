@@ -4,7 +4,7 @@
 // steering scheme that the package's settings flags describe (0 arrows, 1 tilt, 2 wheel) and asks
 // the level controller to place its part of the controls. Class-wide live instance: `agent`.
 // Depends on kits/vehicle (settings, buttons, wheels, cars, camera), kits/motorbike (camera tilt
-// input), engine/input, game/progress/game_data.h, play_links.h.
+// input), engine/input, game/progress/game_data.h, level_controller.h.
 #pragma once
 #include <vector>
 

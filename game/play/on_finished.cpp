@@ -9,7 +9,7 @@ namespace game {
 void OnFinished::OnTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Player")) return;
     kits::Effects::burst(kits::Burst::Finish, transform().position());
-    PlayLinks::callController("OnFinished", "OnFinished");
+    PlayLinks::callController("OnFinished", "OnFinished", [](LevelController& c) { c.OnFinished(); });
 }
 
 ZV_TYPE(OnFinished, engine::Behaviour) {}

@@ -1,7 +1,7 @@
 // ParkingController: one of the three volumes of a parking bay ("Front", "Middle", "Back"). While
 // the vehicle collider it watches (by object name) stays inside, it reports the bay part to the
 // level controller every physics step; when that collider leaves, it reports the part as left.
-// Depends on engine/physics (triggers), play_links.h.
+// Depends on engine/physics (triggers), level_controller.h.
 #pragma once
 #include <string>
 
@@ -23,7 +23,7 @@ public:
 
 private:
     bool warned_ = false;
-    void report(const char* op);
+    void report(bool parked);
 };
 
 }  // namespace game

@@ -9,7 +9,7 @@ namespace game {
 
 void PathCamera::Start() {
     engine::Log::error("Start Game");
-    PlayLinks::callController("PathCamera", "StartGame");
+    PlayLinks::callController("PathCamera", "StartGame", [](LevelController& c) { c.StartGame(); });
     engine::Destroy(gameObject());
 }
 

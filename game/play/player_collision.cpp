@@ -30,18 +30,26 @@ void PlayerCollision::hitObstacle(engine::GameObject* obstacle) {
     // Several colliders of the vehicle can touch the same obstacle in one step; it counts once.
     if (!obstacle->activeSelf()) return;
     obstacle->SetActive(false);
-    PlayLinks::callController("PlayerCollision", "LevelFailedByCrash");
+    PlayLinks::callController("PlayerCollision", "LevelFailedByCrash",
+                              [](LevelController& c) { c.LevelFailedByCrash(); });
 }
+
+namespace {
+void crashLater() {
+    PlayLinks::callController("PlayerCollision", "LevelFailedByCrashDelay",
+                              [](LevelController& c) { c.LevelFailedByCrashDelay(); });
+}
+}  // namespace
 
 void PlayerCollision::hitWheel() {
     kits::Effects::burst(kits::Burst::Sparks, transform().position());
     if (kits::BikeRider* rider = bikeAnim.get()) {
         rider->Crash();
-        PlayLinks::callController("PlayerCollision", "LevelFailedByCrashDelay");
+        crashLater();
         return;
     }
     engine::Log::error("Wheel Colllider");
-    PlayLinks::callController("PlayerCollision", "LevelFailedByCrashDelay");
+    crashLater();
     auto* rb = getComponent<engine::Rigidbody>();
     if (!rb && gameObject()) rb = gameObject()->getComponentInParent<engine::Rigidbody>();
     if (!rb) return;

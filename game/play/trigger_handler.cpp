@@ -3,16 +3,16 @@
 
 #include "engine/core/game_object.h"
 #include "engine/platform/log.h"
-#include "game/play/play_links.h"
+#include "game/play/level_controller.h"
+#include "kits/motorbike/bike_camera.h"
 
 namespace game {
 
 void TriggerHandler::OnTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Player")) return;
-    engine::Object* cam = PlayLinks::controllerRef(PlayLinks::levelController(), "bikeCam");
-    engine::GameObject* camObj = nullptr;
-    if (auto* c = dynamic_cast<engine::Component*>(cam)) camObj = c->gameObject();
-    else camObj = dynamic_cast<engine::GameObject*>(cam);
+    LevelController* gm = LevelController::find();
+    kits::BikeCamera* cam = gm ? gm->bikeCamera() : nullptr;
+    engine::GameObject* camObj = cam ? cam->gameObject() : nullptr;
     if (!camObj || !camObj->activeInHierarchy()) return;
     if (msg.empty()) {
         engine::Log::warn("TriggerHandler: " + (gameObject() ? gameObject()->path() : std::string("?")) +

@@ -9,9 +9,15 @@
 #include "engine/platform/log.h"
 #include "engine/platform/scenario.h"
 #include "engine/time/time.h"
-#include "game/common/instances.h"
 
 namespace game {
+
+namespace {
+std::vector<std::pair<std::type_index, engine::Ref<engine::Component>>>& coinScreens() {
+    static std::vector<std::pair<std::type_index, engine::Ref<engine::Component>>> all;
+    return all;
+}
+}  // namespace
 
 namespace {
 bool gTouched = false;
@@ -97,9 +103,20 @@ void GameData::SetCoins(int coins) {
     if (coinsObserver && before != coins) coinsObserver(before, coins);
     // Every coin counter on screen follows the balance at once (the ones absent in this scene are
     // skipped).
-    callLive("Menu", "UpdateCurrency");
-    callLive("MenuZevrando", "UpdateCurency");
-    callLive("GameManager", "UpdateCurency");
+    const auto screens = coinScreens();  // a listener may wake another screen
+    for (const auto& [type, screen] : screens)
+        if (engine::Component* c = screen.get(); c && !c->isDestroying())
+            if (auto* l = dynamic_cast<CoinsListener*>(c)) l->coinsChanged();
+}
+
+void GameData::listenToCoins(std::type_index type, engine::Component* screen) {
+    auto& all = coinScreens();
+    for (auto& [t, s] : all)
+        if (t == type) {
+            s = screen;
+            return;
+        }
+    all.emplace_back(type, screen);
 }
 
 int GameData::ClampCoins(std::int64_t balance) {

@@ -7,12 +7,24 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 
 namespace game {
+
+// A screen whose coin counter follows the balance: told after every SetCoins while it is the live
+// one of its class (see GameData::listenToCoins).
+class CoinsListener {
+public:
+    virtual void coinsChanged() = 0;
+
+protected:
+    ~CoinsListener() = default;
+};
 
 class GameData : public engine::Behaviour {
 public:
@@ -37,6 +49,13 @@ public:
     // Told of every change of the coin balance made through SetCoins (balance before, after), once
     // it is stored; the soak test's coin ledger listens here. One listener; empty: none.
     static inline std::function<void(int before, int after)> coinsObserver;
+    // A screen listens when it takes its class's single-instance slot; a newer one of the same
+    // class takes the place of the older, and a destroyed one is skipped.
+    template <class T>
+    static void listenToCoins(T* screen) {
+        static_assert(std::is_base_of_v<CoinsListener, T> && std::is_base_of_v<engine::Component, T>);
+        listenToCoins(typeid(T), screen);
+    }
     static int GetLevel();
     static void SetLevel(int no);
     static int GetVehicleNo();
@@ -76,6 +95,9 @@ public:
 
     // Called before any class-wide value is used, so startTime marks the first use.
     static void touch();
+
+private:
+    static void listenToCoins(std::type_index type, engine::Component* screen);
 };
 
 // The store of the running engine.
@@ -86,3 +108,4 @@ void setPrefText(std::string_view key, std::string_view value);
 bool hasPref(std::string_view key);
 
 }  // namespace game
+

@@ -33,27 +33,35 @@ struct Entry {
 
 // "don’t" carries the typographic apostrophe (U+2019).
 const Entry kMessages[] = {
-    {TypeOfMessage::levelisUnlock_Succ, {kAwesome, kCongrats, "You just unlock a new Level", kShareQuestion, "OnShare"}},
-    {TypeOfMessage::playerIsUnlock_Succ, {kAwesome, kCongrats, "You just unlock a new Vehicle", kShareQuestion, "OnShare"}},
+    {TypeOfMessage::levelisUnlock_Succ,
+     {kAwesome, kCongrats, "You just unlock a new Level", kShareQuestion, "OnShare", &PopUpManager::OnShare}},
+    {TypeOfMessage::playerIsUnlock_Succ,
+     {kAwesome, kCongrats, "You just unlock a new Vehicle", kShareQuestion, "OnShare", &PopUpManager::OnShare}},
     {TypeOfMessage::insufficentCoins,
      {"OOPS!", "INSUFFICIENT COINS!", "You have insufficient Coins", "Would you like to get some free Coins in the shop ?",
-      "OnStore"}},
+      "OnStore", &PopUpManager::OnStore}},
     {TypeOfMessage::GetCoins_Succ,
      {kAwesome, kCongrats, "You just reward some Coins", "Would you like to get some more free Coins ?",
-      "OnWatchToGetCoins"}},
+      "OnWatchToGetCoins", &PopUpManager::OnWatchToGetCoins}},
     {TypeOfMessage::GetGems_Succ,
      {kAwesome, kCongrats, "You just reward some Gems", "Would you like to get some more free GEMS ?",
-      "OnWatchToGetGmes"}},
+      "OnWatchToGetGmes", &PopUpManager::OnWatchToGetGmes}},
     {TypeOfMessage::pleaseWait,
-     {"LOADING", "PLEASE WAIT!", "If Video don\u2019t load please click retry\n", "", "OnRetry"}},
+     {"LOADING", "PLEASE WAIT!", "If Video don\u2019t load please click retry\n", "", "OnRetry",
+      &PopUpManager::OnRetry}},
     {TypeOfMessage::insufficentGems,
      {"OOPS!", "INSUFFICIENT GEMS!", "You have insufficient Gems", "Would you like to get some free GEMS in the shop ?",
-      "OnStore"}},
-    {TypeOfMessage::facebookloginSucc, {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP"}},
-    {TypeOfMessage::googleloginsucc, {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP"}},
+      "OnStore", &PopUpManager::OnStore}},
+    {TypeOfMessage::facebookloginSucc,
+     {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP", &PopUpManager::OnClosePopUP}},
+    {TypeOfMessage::googleloginsucc,
+     {kAwesome, kCongrats, kFirstLogin, "", "OnClosePopUP", &PopUpManager::OnClosePopUP}},
     {TypeOfMessage::youtubsubsSucc,
-     {kAwesome, kCongrats, "You just rewarded some 1,000 coins for subscribing our channel", "", "OnClosePopUP"}},
-    {TypeOfMessage::noVideo, {"SORRY!", "NO VIDEO!", "No video is available right now", "Please try again later", "OnClosePopUP"}},
+     {kAwesome, kCongrats, "You just rewarded some 1,000 coins for subscribing our channel", "", "OnClosePopUP",
+      &PopUpManager::OnClosePopUP}},
+    {TypeOfMessage::noVideo,
+     {"SORRY!", "NO VIDEO!", "No video is available right now", "Please try again later", "OnClosePopUP",
+      &PopUpManager::OnClosePopUP}},
 };
 
 const std::pair<const char*, TypeOfButton> kButtonNames[] = {
@@ -167,11 +175,10 @@ void PopUpManager::SetMessage(TypeOfButton tB, TypeOfMessage tm) {
     setText(destMTxt, texts->message);
     setText(destBTxt, texts->question);
 
-    const std::string action = texts->action;
     engine::Ref<PopUpManager> self(this);
     if (engine::Button* b = tm == TypeOfMessage::pleaseWait ? retry : yes)
-        b->addListener(action, [self, action] {
-            if (PopUpManager* p = self.get()) p->callOperation(action);
+        b->addListener(texts->action, [self, run = texts->run] {
+            if (PopUpManager* p = self.get()) (p->*run)();
         });
     shown_ = true;
 

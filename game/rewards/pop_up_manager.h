@@ -36,13 +36,16 @@ enum class TypeOfMessage : int {
     noVideo = 15,
 };
 
+class PopUpManager;
+
 // The four texts of a message and the operation its action button runs.
 struct PopUpTexts {
     const char* title;
     const char* heading;
     const char* message;
     const char* question;
-    const char* action;  // an operation of PopUpManager
+    const char* action;             // the operation's name, the label of the button's listener
+    void (PopUpManager::*run)();    // the operation itself
 };
 // Null for a value outside the list.
 const PopUpTexts* popUpTextsOf(TypeOfMessage tm);

@@ -22,8 +22,8 @@ void logUnlessAvailable(kits::DependencyStatus status) {
 void JFirebaseManager::Start() {
     keepAlive(gameObject());
     kits::CloudApp::checkAndFixDependencies(logUnlessAvailable);
-    invoke(1.0f, "EnableMessaging");
-    invoke(1.0f, "SetRemoteDefaultValues");
+    invoke<&JFirebaseManager::EnableMessaging>(1.0f);
+    invoke<&JFirebaseManager::SetRemoteDefaultValues>(1.0f);
     // Crash reporting starts with the default app, once the components are there.
     kits::CloudApp::checkAndFixDependencies([](kits::DependencyStatus status) {
         if (status == kits::DependencyStatus::Available) kits::CloudApp::createDefaultInstance();

@@ -820,6 +820,37 @@ TEST_F(Core, CancelInvokeDropsPendingCalls) {
     EXPECT_EQ(lambdaRuns, 0);
 }
 
+// The typed form of a component's calls to itself: found and cancelled by the operation, apart
+// from calls by name and from other components; dropped with its component.
+TEST_F(Core, TypedDelayedCallsAreFoundAndCancelledByTheirOperation) {
+    Engine e;
+    CoreProbe* p = probe(e, "A");
+    CoreProbe* q = probe(e, "B");
+    e.frame(kQuarter);
+    p->invoke<&CoreProbe::Ping>(0.5f);
+    p->invoke<&CoreProbe::Pong>(0.5f);
+    q->invoke<&CoreProbe::Ping>(0.5f);
+    EXPECT_TRUE(p->isInvoking<&CoreProbe::Ping>());
+    EXPECT_FALSE(p->isInvoking("Ping")) << "a typed call is not a call by name";
+    p->cancelInvoke<&CoreProbe::Ping>();
+    EXPECT_FALSE(p->isInvoking<&CoreProbe::Ping>());
+    EXPECT_TRUE(p->isInvoking<&CoreProbe::Pong>());
+    EXPECT_TRUE(q->isInvoking<&CoreProbe::Ping>()) << "another component's calls are its own";
+    e.frame(kQuarter);
+    EXPECT_FALSE(has(take(), "A.Pong")) << "not before its time";
+    e.frame(kQuarter);
+    Lines log = take();
+    EXPECT_FALSE(has(log, "A.Ping"));
+    EXPECT_TRUE(has(log, "A.Pong"));
+    EXPECT_TRUE(has(log, "B.Ping"));
+    EXPECT_FALSE(p->isInvoking<&CoreProbe::Pong>()) << "done once it ran";
+
+    q->invoke<&CoreProbe::Pong>(0.5f);
+    e.destroy(q->gameObject());
+    for (int i = 0; i < 3; ++i) e.frame(kQuarter);
+    EXPECT_FALSE(has(take(), "B.Pong")) << "dropped with its component";
+}
+
 TEST_F(Core, CancelInvokeInsideADelayedCallDropsAnotherDueInTheSameFrame) {
     Engine e;
     CoreProbe* p = probe(e, "A");

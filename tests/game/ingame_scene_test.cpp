@@ -336,14 +336,14 @@ TEST_F(InGameScene, PlacementsAndBannersGoThroughTheFacade) {
     services->addComponent<game::JAllCalls>();
     GameManager* gm = load();
     ASSERT_NE(gm, nullptr);
-    EXPECT_TRUE(e.isInvoking(gm, "HideBanner")) << "the banner is hidden again 2 s into the scene";
+    EXPECT_TRUE(gm->isInvoking<&GameManager::HideBanner>()) << "the banner is hidden again 2 s into the scene";
     run(1);
-    EXPECT_TRUE(e.isInvoking(gm, "HideBanner"));
+    EXPECT_TRUE(gm->isInvoking<&GameManager::HideBanner>());
     run(1.1);
-    EXPECT_FALSE(e.isInvoking(gm, "HideBanner"));
+    EXPECT_FALSE(gm->isInvoking<&GameManager::HideBanner>());
     gm->OnPauseBtn();
     EXPECT_EQ(engine::Time::timeScale(), 0);
-    EXPECT_TRUE(e.isInvoking(gm, "ShowBanner"));
+    EXPECT_TRUE(gm->isInvoking<&GameManager::ShowBanner>());
     bool asked = false;
     for (int i = 0; i < 4 && !asked; ++i) {
         e.frame(1.0 / 60);
@@ -351,12 +351,12 @@ TEST_F(InGameScene, PlacementsAndBannersGoThroughTheFacade) {
     }
     EXPECT_TRUE(asked) << "the pause asks for the \"paused\" placement while the game stands still";
     run(3);
-    EXPECT_TRUE(e.isInvoking(gm, "ShowBanner")) << "the pause's banner waits for play to resume";
+    EXPECT_TRUE(gm->isInvoking<&GameManager::ShowBanner>()) << "the pause's banner waits for play to resume";
     gm->OnHidePause();
     run(0.4);
-    EXPECT_TRUE(e.isInvoking(gm, "ShowBanner"));
+    EXPECT_TRUE(gm->isInvoking<&GameManager::ShowBanner>());
     run(0.1);
-    EXPECT_FALSE(e.isInvoking(gm, "ShowBanner")) << "shown 0.45 s into play, after the resume hid it";
+    EXPECT_FALSE(gm->isInvoking<&GameManager::ShowBanner>()) << "shown 0.45 s into play, after the resume hid it";
     gm->ShowLevelFailed();
     frames(2);
     EXPECT_NE(e.routines().describe().find("ShowAdAt levelFail"), std::string::npos) << e.routines().describe();

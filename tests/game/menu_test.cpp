@@ -263,7 +263,7 @@ TEST_F(MenuScene, LevelVideoChainCountsEveryVideoAndOpensTheLevelAtItsTotal) {
     m->OnCallBackVideo();
     EXPECT_FALSE(GameData::IsLevelUnlock(3, 1));
     EXPECT_EQ(GameData::AlreadyWatchVideo(3, "Level"), 2);
-    EXPECT_TRUE(m->isInvoking("ShowRewardVideo")) << "the next video of the chain follows";
+    EXPECT_TRUE(m->isInvoking<&game::Menu::ShowRewardVideo>()) << "the next video of the chain follows";
     m->OnCallBackVideo();
     EXPECT_TRUE(GameData::IsLevelUnlock(3, 1));
     EXPECT_EQ(GameData::AlreadyWatchVideo(3, "Level"), 3);

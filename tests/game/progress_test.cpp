@@ -161,7 +161,7 @@ TEST_F(FacadeTest, ForwardsToAbsentTargetsDoNothing) {
     calls->GiveRewards();
     calls->ToastMessage("nobody listens");
     EXPECT_FALSE(calls->IsConnectedWithGoogle());
-    EXPECT_EQ(game::liveInstance("JAllCalls"), calls);
+    EXPECT_EQ(game::JAllCalls::instance.get(), calls);
 }
 
 TEST_F(FacadeTest, GroupShareEarlyReturnIsRefusedOnceThenPaid) {

@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene_io/scene_io.h"
 #include "engine/ui/ui.h"
+#include "tests/game/level_controller_probe.h"
 #include "game/play/gear_manager.h"
 #include "game/play/mobile_drive_buttons.h"
 #include "game/play/play_links.h"
@@ -24,26 +25,15 @@
 
 namespace worldcontrols {
 
-class ControlsProbe : public engine::Behaviour {
+class ControlsProbe : public testgame::LevelControllerProbe {
 public:
-    static inline engine::Ref<ControlsProbe> instance;
-    engine::Ref<kits::BikeCamera> bikeCam;
     std::vector<int> layouts;
     int parkGear = 0;
     int leftPark = 0;
-    void Awake() override { instance = this; }
-    void CheckControl(int i) { layouts.push_back(i); }
-    void OnParkGear() { ++parkGear; }
-    void OnLeavePark() { ++leftPark; }
+    void CheckControl(int i) override { layouts.push_back(i); }
+    void OnParkGear() override { ++parkGear; }
+    void OnLeavePark() override { ++leftPark; }
 };
-
-ZV_TYPE(ControlsProbe, engine::Behaviour) {
-    t.staticField("instance", &ControlsProbe::instance);
-    t.field("bikeCam", &ControlsProbe::bikeCam);
-    t.op("CheckControl", &ControlsProbe::CheckControl);
-    t.op("OnParkGear", &ControlsProbe::OnParkGear);
-    t.op("OnLeavePark", &ControlsProbe::OnLeavePark);
-}
 
 }  // namespace worldcontrols
 
@@ -80,7 +70,6 @@ TEST(DriveFeed, BoostIsOneReleasedUpToTwoAndAHalf) {
 struct Controls : ::testing::Test {
     engine::Engine e;
     std::string oldRoot = engine::SceneIO::assetRoot();
-    std::string oldType = game::PlayLinks::controllerType;
     ControlsProbe* probe = nullptr;
     kits::VehicleSettings* settings = nullptr;
     GameObject* ui = nullptr;
@@ -88,7 +77,6 @@ struct Controls : ::testing::Test {
 
     void SetUp() override {
         engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-        game::PlayLinks::controllerType = "ControlsProbe";
         settings = kits::VehicleSettings::get();
         settings->controllerType = kits::ControllerType::Mobile;
         settings->useAccelerometerForSteering = false;
@@ -102,7 +90,6 @@ struct Controls : ::testing::Test {
     }
     void TearDown() override {
         engine::SceneIO::setAssetRoot(oldRoot);
-        game::PlayLinks::controllerType = oldType;
         engine::Input::setAcceleration({0, 0, -1});
         GearManager::gearisIn = 1;  // class-wide: later tests start in drive
     }

@@ -19,6 +19,7 @@
 #include "engine/scene_io/scene_io.h"
 #include "engine/time/time.h"
 #include "engine/ui/graphic.h"
+#include "tests/game/level_controller_probe.h"
 #include "game/play/button_controller.h"
 #include "game/play/coin_handler.h"
 #include "game/play/controller.h"
@@ -47,36 +48,7 @@
 namespace worldprops {
 
 // Records the level controller operations the props call.
-class PropsProbe : public engine::Behaviour {
-public:
-    static inline engine::Ref<PropsProbe> instance;
-    engine::Ref<kits::BikeCamera> bikeCam;
-    std::vector<std::string> calls;
-
-    void Awake() override { instance = this; }
-    void LevelFailedByCrash() { calls.push_back("LevelFailedByCrash"); }
-    void LevelFailedByCrashDelay() { calls.push_back("LevelFailedByCrashDelay"); }
-    void OnFinished() { calls.push_back("OnFinished"); }
-    void StartGame() { calls.push_back("StartGame"); }
-    void OnParkGear() { calls.push_back("OnParkGear"); }
-    void ShowDirection(int d) { calls.push_back("ShowDirection " + std::to_string(d)); }
-    void OnPark(const std::string& s) { calls.push_back("OnPark " + s); }
-    void OnNotPark(const std::string& s) { calls.push_back("OnNotPark " + s); }
-    long count(const std::string& c) const { return std::count(calls.begin(), calls.end(), c); }
-};
-
-ZV_TYPE(PropsProbe, engine::Behaviour) {
-    t.staticField("instance", &PropsProbe::instance);
-    t.field("bikeCam", &PropsProbe::bikeCam);
-    t.op("LevelFailedByCrash", &PropsProbe::LevelFailedByCrash);
-    t.op("LevelFailedByCrashDelay", &PropsProbe::LevelFailedByCrashDelay);
-    t.op("OnFinished", &PropsProbe::OnFinished);
-    t.op("StartGame", &PropsProbe::StartGame);
-    t.op("OnParkGear", &PropsProbe::OnParkGear);
-    t.op("ShowDirection", &PropsProbe::ShowDirection);
-    t.op("OnPark", &PropsProbe::OnPark);
-    t.op("OnNotPark", &PropsProbe::OnNotPark);
-}
+using PropsProbe = testgame::LevelControllerProbe;
 
 }  // namespace worldprops
 
@@ -90,12 +62,10 @@ using worldprops::PropsProbe;
 struct Props : ::testing::Test {
     engine::Engine e;
     std::string oldRoot = engine::SceneIO::assetRoot();
-    std::string oldType = game::PlayLinks::controllerType;
     PropsProbe* probe = nullptr;
 
     void SetUp() override {
         engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-        game::PlayLinks::controllerType = "PropsProbe";
         probe = e.createObject("LevelController")->addComponent<PropsProbe>();
         GameData::starCollected = 3;
         GameData::SetCoins(100);
@@ -106,7 +76,6 @@ struct Props : ::testing::Test {
     }
     void TearDown() override {
         engine::SceneIO::setAssetRoot(oldRoot);
-        game::PlayLinks::controllerType = oldType;
         game::GearManager::gearisIn = 1;
         game::Levelcomplet::levelComplet = false;
     }

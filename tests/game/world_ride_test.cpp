@@ -13,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene_io/scene_io.h"
+#include "tests/game/level_controller_probe.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_route.h"
 #include "game/play/play_links.h"
@@ -22,17 +23,15 @@
 
 namespace worldride {
 
-class RideProbe : public engine::Behaviour {
+class RideProbe : public testgame::LevelControllerProbe {
 public:
-    static inline engine::Ref<RideProbe> instance;
     int crashes = 0, finishes = 0;
     bool front = false, middle = false, back = false;
-    void Awake() override { instance = this; }
-    void LevelFailedByCrash() { ++crashes; }
-    void LevelFailedByCrashDelay() { ++crashes; }
-    void OnFinished() { ++finishes; }
-    void OnPark(const std::string& s) { set(s, true); }
-    void OnNotPark(const std::string& s) { set(s, false); }
+    void LevelFailedByCrash() override { ++crashes; }
+    void LevelFailedByCrashDelay() override { ++crashes; }
+    void OnFinished() override { ++finishes; }
+    void OnPark(const std::string& s) override { set(s, true); }
+    void OnNotPark(const std::string& s) override { set(s, false); }
     void set(const std::string& s, bool v) {
         if (s == "Front") front = v;
         if (s == "Middle") middle = v;
@@ -40,14 +39,6 @@ public:
     }
 };
 
-ZV_TYPE(RideProbe, engine::Behaviour) {
-    t.staticField("instance", &RideProbe::instance);
-    t.op("LevelFailedByCrash", &RideProbe::LevelFailedByCrash);
-    t.op("LevelFailedByCrashDelay", &RideProbe::LevelFailedByCrashDelay);
-    t.op("OnFinished", &RideProbe::OnFinished);
-    t.op("OnPark", &RideProbe::OnPark);
-    t.op("OnNotPark", &RideProbe::OnNotPark);
-}
 
 }  // namespace worldride
 
@@ -160,15 +151,8 @@ RideResult ride(int n, const char* vehicle) {
 
 struct Rides : ::testing::TestWithParam<const char*> {
     std::string oldRoot = engine::SceneIO::assetRoot();
-    std::string oldType = game::PlayLinks::controllerType;
-    void SetUp() override {
-        engine::SceneIO::setAssetRoot(ZV_ASSET_DIR);
-        game::PlayLinks::controllerType = "RideProbe";
-    }
-    void TearDown() override {
-        engine::SceneIO::setAssetRoot(oldRoot);
-        game::PlayLinks::controllerType = oldType;
-    }
+    void SetUp() override { engine::SceneIO::setAssetRoot(ZV_ASSET_DIR); }
+    void TearDown() override { engine::SceneIO::setAssetRoot(oldRoot); }
 };
 
 TEST_P(Rides, EveryLevelWithTheStartingVehicle) {
