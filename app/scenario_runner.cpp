@@ -55,7 +55,8 @@ bool ScenarioRunner::setUp(std::string& error) {
     SceneIO::setAssetRoot(options_.assets);
     engine_ = std::make_unique<Engine>();
     if (!engine_->prefs().open(options_.dataDir))
-        Log::warn("the stored progress cannot be kept in " + options_.dataDir + "; it lives in memory for this run");
+        Log::warn("the stored progress cannot be kept in " + options_.dataDir +
+                  " now; it stays in memory and is written once the store can be");
     logMark_ = Log::total();
     journalMark_ = Journal::total();
     return true;

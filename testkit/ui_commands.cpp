@@ -66,6 +66,8 @@ ZV_ON_REGISTER(ui_commands) {
                            [](const Args& a) {
                                std::string e = arity(a, 1, 2, "click OP [ARG]");
                                if (e.empty() && (isQuotedWord(a[0]) || a[0].empty())) e = "the operation must be a name, found " + a[0];
+                               if (e.empty() && !Registry::isClickable(a[0]))
+                                   e = "no button can run \"" + a[0] + "\": no type has that operation";
                                return e;
                            },
                            runClick});

@@ -162,6 +162,16 @@ std::vector<const TypeInfo*> Registry::all() {
     return out;
 }
 
+bool Registry::isClickable(std::string_view name) {
+    for (const TypeInfo* t : all()) {
+        for (const OpInfo& o : t->ops)
+            if (o.name == name) return true;
+        for (const std::string& l : t->clickLabels)
+            if (l == name) return true;
+    }
+    return false;
+}
+
 const FieldInfo* RecordInfo::findField(std::string_view n) const {
     for (const FieldInfo& f : fields)
         if (f.name == n) return &f;

@@ -161,6 +161,9 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::vector<QueryInfo> queries;
+    // Labels of click listeners the type adds at run time that are not operations of any type;
+    // scripts may press a button by them (`click PanelTween`).
+    std::vector<std::string> clickLabels;
     std::function<Component*()> create;                      // null for abstract types
     std::function<Component*(const Component&)> clone;
 
@@ -185,6 +188,8 @@ public:
     static const RecordInfo* findRecord(std::string_view name);
     static const std::vector<std::pair<std::string, int>>* findEnum(std::type_index type);
     static std::vector<const TypeInfo*> all();
+    // What a button may run by this name: an operation of some type, or a click label one declares.
+    static bool isClickable(std::string_view name);
 
     // Called by the definition macros during static initialisation.
     static bool addType(std::string name, std::type_index type, std::type_index base, std::function<void(TypeInfo&)> build);
@@ -378,6 +383,11 @@ public:
         info_.queries.push_back(QueryInfo{std::move(name), [fn](Component* c) -> Value {
             return Value((static_cast<const T*>(c)->*fn)());
         }});
+        return *this;
+    }
+    // A click listener label the type adds that names no operation (see TypeInfo::clickLabels).
+    TypeBuilder& clickLabel(std::string label) {
+        info_.clickLabels.push_back(std::move(label));
         return *this;
     }
     // An operation with its own argument handling (several arguments packed in one text, etc.).

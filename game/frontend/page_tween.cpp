@@ -151,6 +151,7 @@ ZV_TYPE(PageTween, engine::Behaviour) {
 ZV_TYPE(PanelTween, engine::Behaviour) {
     t.field("scan", &PanelTween::scan);
     t.field("MoveTo", &PanelTween::MoveTo);
+    t.clickLabel("PanelTween");
 }
 
 ZV_TYPE(PanelTween1, engine::Behaviour) {
@@ -165,6 +166,9 @@ ZV_TYPE(PanelTween1, engine::Behaviour) {
     t.op("backbutt", &PanelTween1::backbutt);
 }
 
-ZV_TYPE(PanelTween2, engine::Behaviour) { t.field("MoveTo", &PanelTween2::MoveTo); }
+ZV_TYPE(PanelTween2, engine::Behaviour) {
+    t.field("MoveTo", &PanelTween2::MoveTo);
+    t.clickLabel("PanelTween2");
+}
 
 }  // namespace game

@@ -50,19 +50,9 @@ std::string kindKey(std::string_view network, std::string_view kind) {
     return k;
 }
 
+// The setting only ever holds "ready" or "empty": other values are refused where it is set.
 bool settingFill(std::string_view network) {
-    const std::string key = "ads." + std::string(network);
-    const std::string v = engine::Settings::get(key, "ready");
-    if (v == "ready") return true;
-    if (v != "empty") {
-        // Said once per value, not on every request.
-        static std::map<std::string, std::string> warned;
-        if (auto [it, fresh] = warned.try_emplace(key, v); fresh || it->second != v) {
-            it->second = v;
-            engine::Log::warn("setting " + key + " = \"" + v + "\" is neither ready nor empty; the network has no fill");
-        }
-    }
-    return false;
+    return engine::Settings::get("ads." + std::string(network), "ready") == "ready";
 }
 
 // The settings are known keys even when no settings file is read (test asset folders), so

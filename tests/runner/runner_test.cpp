@@ -18,6 +18,15 @@
 #include "engine/platform/scenario.h"
 #include "engine/platform/settings.h"
 
+namespace runnertest {
+
+// Adds a click listener at run time whose label names no operation, as a page tween does.
+class LabelProbe : public engine::Behaviour {};
+
+ZV_TYPE(LabelProbe, engine::Behaviour) { t.clickLabel("SlideIn"); }
+
+}  // namespace runnertest
+
 namespace {
 
 using engine::ScenarioStep;
@@ -145,10 +154,12 @@ TEST(ScenarioCheck, CommandTable) {
         {"clock +9223372036854775808", "whole seconds"},
         {"mark", ""},
         {"mark now", "mark: needs nothing after it"},
-        {"click OnPlayAtMenu", ""},
-        {"click SelectLevel 3", ""},
+        {"click Bump", ""},
+        {"click SetLabel locked", ""},
         {"click", "click: needs click OP [ARG]"},
         {"click \"Op\"", "the operation must be a name"},
+        {"click Bumpp", "click: no button can run \"Bumpp\": no type has that operation"},
+        {"click SlideIn", ""},
         {"call RunnerProbe.Bump", ""},
         {"call RunnerProbe.Add 3", ""},
         {"call RunnerProbe(id=spare).Add +3", ""},
