@@ -6,6 +6,8 @@
 #include "engine/core/registry.h"
 
 #define ZV_ENGINE_REGISTRATIONS(X) \
+    X(zvModule_store) \
+    X(zvModule_web) \
     X(zvEnum_AnimatorParameterType) \
     X(zvRecord_AnimatorParameter) \
     X(zvType_Animator) \

@@ -8,8 +8,6 @@
 
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
-#include "engine/prefs/prefs.h"
-#include "engine/web/web.h"
 
 namespace engine {
 
@@ -38,12 +36,11 @@ bool Engine::registerModule(std::string name, std::function<void(Engine&)> insta
     return true;
 }
 
-Engine::Engine() : prefs_(std::make_unique<Prefs>()), web_(std::make_unique<WebClient>()) {
+Engine::Engine() {
     previous_ = gEngine;
     gEngine = this;
     Time::bind(&time_);
     RoutineScheduler::setCurrent(&routines_);
-    addHook(Phase::Input, "web", [this] { web_->pump(); });
     for (auto& [name, install] : modules()) install(*this);
 }
 
@@ -55,7 +52,7 @@ Engine::~Engine() {
 }
 
 void Engine::shutdown() {
-    if (prefs_) prefs_->commit();
+    if (store_) store_->commit();
     routines_.stopAll();
     for (int round = 0; round < 8 && !roots_.empty(); ++round) {
         std::vector<GameObject*> all;
@@ -69,7 +66,7 @@ void Engine::shutdown() {
     updateList_.clear();
     fixedList_.clear();
     lateList_.clear();
-    if (web_) web_->cancelAll();
+    if (webService_) webService_->cancelAll();
 }
 
 // ---- objects -----------------------------------------------------------------------------------
@@ -532,7 +529,7 @@ void Engine::frame(double dt) {
         for (bool f : q) {
             if (f == focused_) continue;
             focused_ = f;
-            if (!f) prefs_->commit();
+            if (!f && store_) store_->commit();
             deliverFocus(f);
         }
     }
@@ -569,7 +566,7 @@ void Engine::endOfFrame() {
         loadSceneNow(name);
     }
     runHooks(Phase::EndOfFrame);
-    prefs_->commit();
+    if (store_) store_->commit();
 }
 
 // ---- delayed calls -----------------------------------------------------------------------------

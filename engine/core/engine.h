@@ -1,5 +1,5 @@
 // The engine: owns the scene graph, the clocks, the routine scheduler, delayed calls, the
-// persistent store and the web client, and runs the frame loop in a fixed order:
+// persistent store and the web client (made by their modules), and runs the frame loop in a fixed order:
 //   input; Start of newly woken components; fixed steps (FixedUpdate, physics hooks with their
 //   contact callbacks) for the game time accumulated; Update; due delayed calls; due routines;
 //   tweens; LateUpdate; render; end of frame (destroys, a requested scene load, prefs commit).
@@ -13,6 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/services.h"
 #include "engine/routine/routine.h"
 #include "engine/time/time.h"
 
@@ -120,8 +121,20 @@ public:
     std::size_t pendingInvokes() const { return invokes_.size(); }
 
     // ---- services ----
+    // The store and the web client, handed over by their modules (engine/prefs, engine/web) when
+    // the engine is made.
     Prefs& prefs() { return *prefs_; }
     WebClient& web() { return *web_; }
+    template <class S>
+    void provideStore(std::unique_ptr<S> store) {
+        prefs_ = store.get();
+        store_ = std::move(store);
+    }
+    template <class W>
+    void provideWeb(std::unique_ptr<W> web) {
+        web_ = web.get();
+        webService_ = std::move(web);
+    }
 
     // Commit prefs and tear everything down (OnDisable/OnDestroy run).
     void shutdown();
@@ -195,8 +208,10 @@ private:
     TemplateLoader templateLoader_;
     TimeState time_;
     RoutineScheduler routines_;
-    std::unique_ptr<Prefs> prefs_;
-    std::unique_ptr<WebClient> web_;
+    std::unique_ptr<StoreService> store_;
+    Prefs* prefs_ = nullptr;
+    std::unique_ptr<WebService> webService_;
+    WebClient* web_ = nullptr;
     Engine* previous_ = nullptr;
 };
 

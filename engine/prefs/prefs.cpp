@@ -1,6 +1,7 @@
 // Persistent key-value store on SQLite: an in-memory map that answers every read, plus a list of
 // the entries changed since the last commit, written in one transaction per commit().
-// Depends on SQLite3, POSIX stat and engine/platform/log.h.
+// Depends on SQLite3, POSIX stat, engine/platform/log.h and engine/core (the module that hands
+// each engine its store).
 //
 // The file holds one WITHOUT ROWID table keyed by the key text, marked with an application id and
 // a schema version. A new file is built under a temporary name and renamed into place, so a file
@@ -28,6 +29,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
 #include "engine/platform/log.h"
 
 namespace engine {
@@ -1074,5 +1077,8 @@ bool Prefs::dirty() const { return impl_->dirty(); }
 std::uint64_t Prefs::commitCount() const { return impl_->commits; }
 
 void Prefs::setTiming(const Timing& timing) { impl_->timing = timing; }
+
+// Each engine gets its store, opened later on the data folder (Prefs::open).
+ZV_ENGINE_MODULE(store) { e.provideStore(std::make_unique<Prefs>()); }
 
 }  // namespace engine

@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/services.h"
+
 namespace engine {
 
-class Prefs {
+class Prefs : public StoreService {
 public:
     Prefs();
-    ~Prefs();  // commits and closes
+    ~Prefs() override;  // commits and closes
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
@@ -62,7 +64,7 @@ public:
     // changed or open() was never called. On failure the error is logged once and the changes stay
     // pending; later calls try again (reopening the store when needed) at most once every
     // Timing::retrySeconds, and the log says when the store can be written again.
-    void commit();
+    void commit() override;
     bool dirty() const;                 // changes not yet on disk
     std::uint64_t commitCount() const;  // successful commits that wrote something
 

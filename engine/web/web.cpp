@@ -565,6 +565,14 @@ ZV_ON_REGISTER(web_limits) {
 }
 }  // namespace
 
+// Each engine gets its web client, pumped first thing in the input phase.
+ZV_ENGINE_MODULE(web) {
+    auto client = std::make_unique<WebClient>();
+    WebClient* w = client.get();
+    e.provideWeb(std::move(client));
+    e.addHook(Phase::Input, "web", [w] { w->pump(); });
+}
+
 ZV_ENGINE_MODULE(web_settings) {
     WebClient& w = e.web();
     if (Settings::has("web.timeout")) w.setTimeout(Settings::getFloat("web.timeout", 30));

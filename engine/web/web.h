@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/services.h"
 #include "engine/routine/routine.h"
 #include "engine/time/outside_work.h"
 #include "engine/web/picture.h"
@@ -57,10 +58,10 @@ private:
     OutsideWork::Ticket work_;  // open from the moment the transfer is set up until done
 };
 
-class WebClient {
+class WebClient : public WebService {
 public:
     WebClient();
-    ~WebClient();  // transfers still in flight end as "cancelled"
+    ~WebClient() override;  // transfers still in flight end as "cancelled"
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;
 
@@ -85,9 +86,9 @@ public:
                                          const std::vector<std::pair<std::string, std::string>>& fields);
     std::shared_ptr<WebRequest> getPicture(const std::string& url);
 
-    void pump();                  // non-blocking; call once a frame
+    void pump() override;         // non-blocking; call once a frame
     std::size_t active() const;   // requests started and not yet done
-    void cancelAll();
+    void cancelAll() override;
 
     // application/x-www-form-urlencoded, as browsers send forms (space as '+', UTF-8 bytes as %XX).
     static std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
