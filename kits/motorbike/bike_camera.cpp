@@ -39,23 +39,23 @@ void BikeCamera::LateUpdate() {
     engine::GameObject* t = target.get();
     if (!t) return;
     Vec3 p = t->transform.position();
-    Vec3 f = t->transform.forward();
-    Vec3 flat = Vec3{f.x, 0, f.z}.normalized();
-    if (flat.sqrLength() < 1e-6f) flat = Vec3::forward();
+    float dt = engine::Time::deltaTime();
+    Vec3 flat = follow_.heading(t->transform.forward(), dt, headingLag, snap_);
     Vec3 side = cross(Vec3::up(), flat);
     Vec3 want;
-    Vec3 look = p + Vec3{0, 0.8f, 0};
+    Vec3 pivot = p + Vec3{0, 0.8f, 0};
+    Vec3 look = FollowView::lookAhead(pivot, flat, FollowView::forwardSpeed(t), lookAhead);
     switch (view) {
         case BikeView::Normal: want = p - flat * distance + Vec3{0, height, 0}; break;
         case BikeView::Close: want = p - flat * (distance * 0.55f) + Vec3{0, height * 0.7f, 0}; break;
         case BikeView::Far: want = p - flat * (distance * 1.8f) + Vec3{0, height * 1.8f, 0}; break;
-        case BikeView::Side: want = p + side * (distance * 1.2f) + Vec3{0, height * 0.6f, 0}; break;
-        case BikeView::Top: want = p + Vec3{0, distance * 3.0f, 0} - flat * 1.0f; break;
+        case BikeView::Side: want = p + side * (distance * 1.2f) + Vec3{0, height * 0.6f, 0}; look = pivot; break;
+        case BikeView::Top: want = p + Vec3{0, distance * 3.0f, 0} - flat * 1.0f; look = pivot; break;
     }
-    if (view != BikeView::Top) lookAround(lookRig.get(), look, flat, want);
-    float k = snap_ ? 1.0f : 1.0f - std::exp(-smoothness * engine::Time::deltaTime());
+    if (view != BikeView::Top) lookAround(lookRig.get(), pivot, flat, want);
+    float k = snap_ ? 1.0f : 1.0f - std::exp(-smoothness * dt);
     snap_ = false;
-    Vec3 pos = engine::lerp(transform().position(), want, k);
+    Vec3 pos = FollowView::keepInSight(pivot, engine::lerp(transform().position(), want, k), t);
     transform().setPosition(pos);
     Vec3 dir = look - pos;
     if (dir.sqrLength() > 1e-6f) transform().setRotation(Quat::lookRotation(dir, view == BikeView::Top ? flat : Vec3::up()));
@@ -73,6 +73,8 @@ ZV_TYPE(BikeCamera, engine::Behaviour) {
     t.field("distance", &BikeCamera::distance);
     t.field("height", &BikeCamera::height);
     t.field("smoothness", &BikeCamera::smoothness);
+    t.field("headingLag", &BikeCamera::headingLag);
+    t.field("lookAhead", &BikeCamera::lookAhead);
     t.field("steer", &BikeCamera::steer);
     t.field("backwardAcceleration", &BikeCamera::backwardAcceleration);
     t.field("lookRig", &BikeCamera::lookRig);

@@ -4,12 +4,14 @@
 // backward-acceleration amount (SetBackwardAcceleration: -1 brakes fully, 0 releases, above 0
 // adds throttle). Level triggers send it view changes by name: NormalView, CloseView, FarView,
 // SideView, TopView. Except from the top, a look rig (`lookRig`, see kits/look_around.h) swings the
-// view round the bike.
+// view round the bike. The view trails the bike's heading softly, looks a little ahead with speed
+// and keeps the bike in sight (kits/follow_view.h).
 // Depends on engine/core, engine/time.
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "kits/follow_view.h"
 
 namespace kits {
 
@@ -22,6 +24,8 @@ public:
     float distance = 4.5f;
     float height = 1.8f;
     float smoothness = 5;
+    float headingLag = 4;    // how fast the view swings round to the bike's heading, per second
+    float lookAhead = 0.3f;  // seconds of the bike's speed the view looks ahead of it
     float steer = 0;                 // the steering input, -1 .. 1
     float backwardAcceleration = 0;  // -1 brakes fully .. 0 released .. 1
     engine::Ref<engine::GameObject> lookRig;
@@ -43,6 +47,7 @@ public:
 private:
     void setView(BikeView v) { view = v; }
     bool snap_ = true;
+    FollowView follow_;
 };
 
 }  // namespace kits

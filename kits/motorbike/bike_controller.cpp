@@ -80,7 +80,10 @@ BikeController::BikeController(const BikeController& o)
       wheelieAngle(o.wheelieAngle),
       wheelieSpeed(o.wheelieSpeed),
       crashAngle(o.crashAngle),
-      crashImpactSpeed(o.crashImpactSpeed) {}
+      crashImpactSpeed(o.crashImpactSpeed),
+      airLean(o.airLean),
+      airStiffness(o.airStiffness),
+      airDamping(o.airDamping) {}
 
 BikeController::~BikeController() = default;
 
@@ -278,6 +281,10 @@ void BikeController::FixedUpdate() {
     if (!crashed && fallenFor_ > 0.3f) Crash();
     if (crashed) return;
 
+    // In the air (past the bumps of a rough road): the air control.
+    airborneFor_ = anyDown ? 0.0f : airborneFor_ + dt;
+    if (airborneFor_ > 0.08f && std::fabs(lean) < 60.0f) airControl(steer, brake);
+
     // Balance, while on the ground and not already falling: hold the lean the turn needs.
     btVector3 w = body->getAngularVelocity();
     if (!anyDown || std::fabs(lean) > 60.0f) return;
@@ -295,6 +302,38 @@ void BikeController::FixedUpdate() {
         float pa = 40.0f * (target - pitch) / RadToDeg - 9.0f * pitchRate / RadToDeg;
         if (pitch > 1.0f || pa > 0) body->applyTorque(-right * (pa * inertiaAbout(body, right)));
     }
+}
+
+void BikeController::airControl(float steer, float brake) {
+    btRigidBody* body = native_.value->body;
+    const btTransform& t = body->getWorldTransform();
+    btVector3 right = t.getBasis().getColumn(0), fwd = t.getBasis().getColumn(2);
+    // The slope of the ground below along the heading: the attitude to land in.
+    Vec3 flat = Vec3{fwd.x(), 0, fwd.z()}.normalized();
+    float groundPitch = 0;
+    // The world as the last step left it (a query that first pushed the scene's poses would move
+    // bodies between steps).
+    btVector3 from = t.getOrigin(), point, normalBt;
+    float fraction = 1;
+    if (native_.value->world->rayTestSolid(from, from - btVector3(0, 40, 0), body, point, normalBt, fraction, nullptr)) {
+        // Wheels off the ground but the ground right there: lying on its side, not flying.
+        if (fraction * 40 < 0.8f) return;
+        Vec3 normal = engine::fromBt(normalBt).normalized();
+        Vec3 along = flat - normal * dot(normal, flat);
+        if (flat.sqrLength() > 0.5f && along.sqrLength() > 1e-4f)
+            groundPitch = std::asin(std::clamp(along.normalized().y, -1.0f, 1.0f)) * RadToDeg;
+    }
+    // Left (or the brake) leans back, nose up; right leans forward.
+    float back = std::clamp(brake - steer, -1.0f, 1.0f);
+    float target = std::clamp(groundPitch + back * airLean, -60.0f, 60.0f);
+    btVector3 w = body->getAngularVelocity();
+    float pitchRate = -static_cast<float>(w.dot(right)) * RadToDeg;
+    float pa = airStiffness * (target - pitch) / RadToDeg - airDamping * pitchRate / RadToDeg;
+    body->applyTorque(-right * (pa * inertiaAbout(body, right)));
+    // Upright: no roll to land on.
+    float leanRate = -static_cast<float>(w.dot(fwd)) * RadToDeg;
+    float ra = airStiffness * (0 - lean) / RadToDeg - airDamping * leanRate / RadToDeg;
+    body->applyTorque(-fwd * (ra * inertiaAbout(body, fwd)));
 }
 
 void BikeController::OnCollisionEnter(engine::Collision& c) {
@@ -371,6 +410,9 @@ ZV_TYPE(BikeController, engine::Behaviour) {
     t.field("wheelieSpeed", &BikeController::wheelieSpeed);
     t.field("crashAngle", &BikeController::crashAngle);
     t.field("crashImpactSpeed", &BikeController::crashImpactSpeed);
+    t.field("airLean", &BikeController::airLean);
+    t.field("airStiffness", &BikeController::airStiffness);
+    t.field("airDamping", &BikeController::airDamping);
     t.field("speed", &BikeController::speed);
     t.field("direction", &BikeController::direction);
     t.field("lean", &BikeController::lean);

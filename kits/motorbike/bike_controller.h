@@ -2,7 +2,8 @@
 // balance controller that leans the bike into turns (more with speed), lifting the front on
 // throttle at low speed (a wheelie), and free to flip or crash: tipped over or upside down for a
 // moment, or hit hard, it is crashed, stops balancing and throws its rider off.
-// Inputs come from the screen controls of the vehicle package (gas, brake, left, right, boost, the
+// In the air it squares up to the ground below, and the steering (or the brake) leans it back and
+// forward. Inputs come from the screen controls of the vehicle package (gas, brake, left, right, boost, the
 // steering wheel when the settings steer by wheel), plus what its follow camera is given (a steering
 // value and the backward-acceleration amount); with `readControls` off a script writes them.
 // Wheels are CarWheel parts below the bike (front: steer; rear: power).
@@ -43,6 +44,11 @@ public:
     float wheelieSpeed = 35;        // km/h below which the throttle lifts the front
     float crashAngle = 75;          // degrees of lean or pitch that count as fallen
     float crashImpactSpeed = 14;    // m/s of a hit that counts as a crash
+    // In the air the bike squares up to the ground below (pitch and roll), and the rider leans it
+    // back (left, or the brake) or forward (right) by up to airLean degrees from that.
+    float airLean = 30;             // degrees
+    float airStiffness = 40;        // 1/s^2
+    float airDamping = 10;          // 1/s
 
     // State.
     float speed = 0;       // km/h, negative backwards
@@ -69,9 +75,11 @@ private:
     struct Native;
     bool build();
     void readInputs();
+    void airControl(float steer, float brake);
     engine::NotCopied<std::shared_ptr<Native>> native_;
     float fallenFor_ = 0;
     float holdBrake_ = 0;
+    float airborneFor_ = 0;
 };
 
 }  // namespace kits

@@ -37,38 +37,42 @@ void CarCamera::LateUpdate() {
     engine::Transform& target = car->transform();
     Vec3 p = target.position();
     Quat r = target.rotation();
-    Vec3 fwd = r * Vec3::forward();
-    Vec3 flat = Vec3{fwd.x, 0, fwd.z}.normalized();
-    if (flat.sqrLength() < 1e-6f) flat = Vec3::forward();
-    Vec3 wantPos;
-    Quat wantRot;
     float dt = engine::Time::deltaTime();
+    Vec3 flat = view_.heading(r * Vec3::forward(), dt, headingLag, !snapped_);
+    Vec3 pivot = p + Vec3{0, 1, 0};
+    Vec3 look = FollowView::lookAhead(pivot, flat, FollowView::forwardSpeed(car->gameObject()), lookAhead);
+    Vec3 wantPos;
     switch (cameraMode) {
         case CarCameraMode::Chase:
             wantPos = p - flat * distance + Vec3{0, height, 0};
-            lookAround(lookRig.get(), p + Vec3{0, 1, 0}, flat, wantPos);
-            wantRot = Quat::lookRotation(p + Vec3{0, 1, 0} - wantPos);
+            lookAround(lookRig.get(), pivot, flat, wantPos);
             break;
         case CarCameraMode::Hood:
             wantPos = p + r * Vec3{0, 1.2f, 0.6f};
-            wantRot = r;
             break;
         case CarCameraMode::Top:
             wantPos = p + Vec3{0, topHeight, 0} - flat * 2.0f;
-            wantRot = Quat::lookRotation(p - wantPos, flat);
+            look = p;
             break;
         case CarCameraMode::Orbit: {
             orbitAngle_ = std::fmod(orbitAngle_ + orbitSpeed * dt, 360.0f);
             Vec3 around = Quat::angleAxis(orbitAngle_, Vec3::up()) * (flat * -distance);
             wantPos = p + around + Vec3{0, height, 0};
-            wantRot = Quat::lookRotation(p - wantPos);
+            look = pivot;
             break;
         }
     }
     float k = snapped_ ? 1.0f - std::exp(-smoothness * dt) : 1.0f;
-    if (cameraMode == CarCameraMode::Hood) k = 1;
-    transform().setPosition(engine::lerp(transform().position(), wantPos, k));
-    transform().setRotation(Quat::slerp(transform().rotation(), wantRot, k));
+    if (cameraMode == CarCameraMode::Hood) {
+        transform().setPosition(wantPos);
+        transform().setRotation(r);
+    } else {
+        Vec3 pos = FollowView::keepInSight(pivot, engine::lerp(transform().position(), wantPos, k), car->gameObject());
+        transform().setPosition(pos);
+        if ((look - pos).sqrLength() > 1e-6f)
+            transform().setRotation(cameraMode == CarCameraMode::Top ? Quat::lookRotation(look - pos, flat)
+                                                                     : Quat::lookRotation(look - pos));
+    }
     snapped_ = true;
 }
 
@@ -86,6 +90,8 @@ ZV_TYPE(CarCamera, engine::Behaviour) {
     t.field("smoothness", &CarCamera::smoothness);
     t.field("topHeight", &CarCamera::topHeight);
     t.field("orbitSpeed", &CarCamera::orbitSpeed);
+    t.field("headingLag", &CarCamera::headingLag);
+    t.field("lookAhead", &CarCamera::lookAhead);
     t.field("lookRig", &CarCamera::lookRig);
     t.op("ChangeCamera", &CarCamera::ChangeCamera);
 }

@@ -66,6 +66,7 @@ CarController::CarController(const CarController& o) : engine::Behaviour(o) {
     reverseSpeed = o.reverseSpeed;
     maxSteerAngle = o.maxSteerAngle;
     highSpeedSteerAngle = o.highSpeedSteerAngle;
+    steerGrip = o.steerGrip;
     steerSpeed = o.steerSpeed;
     downforce = o.downforce;
     rollingResistance = o.rollingResistance;
@@ -138,6 +139,7 @@ void CarController::collectWheels() {
         wheels.push_back(w);
     }
     if (!wheels.empty()) {
+        measureWheelbase();
         bool anyPower = std::any_of(wheels.begin(), wheels.end(), [](const Wheel& w) { return w.power; });
         if (!anyPower) {
             engine::Log::error("CarController on \"" + pathOf(this) + "\": no wheel is driven; driving them all");
@@ -177,6 +179,25 @@ void CarController::collectWheels() {
         w.handbrake = !front;
         wheels.push_back(w);
     }
+    measureWheelbase();
+}
+
+void CarController::measureWheelbase() {
+    const auto& wheels = wheels_.value;
+    if (wheels.empty()) return;
+    float lo = wheels[0].mount.z, hi = lo;
+    for (const Wheel& w : wheels) lo = std::min(lo, w.mount.z), hi = std::max(hi, w.mount.z);
+    wheelbase_ = hi - lo;
+}
+
+float CarController::steerLock(float kmh) const {
+    float along = std::fabs(kmh);
+    float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
+    // The angle whose turn at this speed corners at steerGrip: beyond it the tyres only slide.
+    float ms = along / 3.6f;
+    if (steerGrip > 0 && ms > 1.0f && wheelbase_ > 0.5f)
+        lock = std::min(lock, std::max(0.5f, std::atan(wheelbase_ * steerGrip / (ms * ms)) * engine::RadToDeg));
+    return lock;
 }
 
 bool CarController::build() {
@@ -293,7 +314,7 @@ void CarController::FixedUpdate() {
         braked += w.handbrake ? 1 : 0;
     }
     float g = 9.81f * rb->mass;
-    float lock = steer * (maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * std::clamp(along / std::max(1.0f, maxSpeed), 0.0f, 1.0f));
+    float lock = steer * steerLock(speed);
     steerAngle = engine::moveTowards(steerAngle, lock, steerSpeed * dt);
     bool anyGround = false;
     for (int i = 0; i < nw && i < static_cast<int>(wheels_.value.size()); ++i) {
@@ -372,6 +393,7 @@ ZV_TYPE(CarController, engine::Behaviour) {
     t.field("reverseSpeed", &CarController::reverseSpeed);
     t.field("maxSteerAngle", &CarController::maxSteerAngle);
     t.field("highSpeedSteerAngle", &CarController::highSpeedSteerAngle);
+    t.field("steerGrip", &CarController::steerGrip);
     t.field("steerSpeed", &CarController::steerSpeed);
     t.field("downforce", &CarController::downforce);
     t.field("rollingResistance", &CarController::rollingResistance);

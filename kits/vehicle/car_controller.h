@@ -72,6 +72,8 @@ public:
     float reverseSpeed = 30;         // km/h
     float maxSteerAngle = 35;        // degrees at a standstill
     float highSpeedSteerAngle = 12;  // degrees at top speed
+    float steerGrip = 9;             // m/s^2 of cornering that full lock asks for at speed: the lock
+                                     // narrows with speed so a held key turns firmly, never spins
     float steerSpeed = 180;          // degrees per second the front wheels turn
     float downforce = 1.5f;          // N per (m/s)^2
     float rollingResistance = 0.015f;
@@ -92,6 +94,9 @@ public:
     void FixedUpdate() override;
     void LateUpdate() override;
 
+    // Full lock in degrees at that speed (km/h): narrower with speed.
+    float steerLock(float kmh) const;
+
 private:
     struct Wheel {
         engine::Ref<CarWheel> part;  // null for a default wheel
@@ -103,8 +108,10 @@ private:
     bool build();
     void teardown();
     void collectWheels();
+    void measureWheelbase();
     engine::NotCopied<std::shared_ptr<Native>> native_;
     engine::NotCopied<std::vector<Wheel>> wheels_;
+    float wheelbase_ = 0;
     bool announced_ = false;
     bool warnedNoBody_ = false;
 };

@@ -394,3 +394,34 @@ TEST_F(Controls, LevelOneStartsInPark) {
 }
 
 }  // namespace
+
+// Keys press the arrows and pedals all-or-nothing; the shipped buttons ramp in and out, so a
+// 0.12 s tap steers gently and a hold reaches full lock in about 0.3 s.
+TEST_F(Controls, KeysRampTheArrowsAndPedalsInAndOut) {
+    withController();
+    loadControls();
+    struct Case {
+        const char* key;
+        const char* button;
+        double rise, fall;  // seconds to full and back to nothing
+    };
+    for (Case c : {Case{"left", "Steer/Left", 0.3, 0.15}, Case{"right", "Steer/Right", 0.3, 0.15},
+                   Case{"up", "Pedals/Gas", 0.2, 0.2}, Case{"down", "Pedals/Brake", 0.25, 0.15}}) {
+        SCOPED_TRACE(c.key);
+        auto* b = part(c.button)->getComponent<kits::DriveButton>();
+        ASSERT_NE(b, nullptr);
+        engine::Input::queueKeyDown(c.key);
+        run(0.12);
+        EXPECT_GT(b->input, 0.12 / c.rise - 0.12);
+        EXPECT_LT(b->input, 0.12 / c.rise + 0.08) << "a tap is not a full press";
+        run(c.rise - 0.12 - 0.04);
+        EXPECT_LT(b->input, 1.0f);
+        run(0.08);
+        EXPECT_FLOAT_EQ(b->input, 1.0f);
+        engine::Input::queueKeyUp(c.key);
+        run(c.fall - 0.04);
+        EXPECT_GT(b->input, 0.0f);
+        run(0.08);
+        EXPECT_FLOAT_EQ(b->input, 0.0f);
+    }
+}

@@ -125,6 +125,37 @@ TEST(BikeController, HardHitCrashes) {
     EXPECT_LT(bike->transform().position().z, 30.0f);
 }
 
+// Thrown into the air nose up and leaning, left alone the bike squares up to the ground below and
+// lands on both wheels; steering in the air leans it back (left) or forward (right) instead.
+TEST(BikeController, InTheAirSquaresUpToTheGroundAndTheSteeringLeansIt) {
+    struct Case {
+        float steer;
+        float pitchAfter;  // at least (back) or at most (forward), after half a second
+        bool lands;
+    };
+    for (Case c : {Case{0, 0, true}, Case{-1, 15, false}, Case{1, -5, false}}) {
+        SCOPED_TRACE(c.steer);
+        Engine e;
+        flatGround(e, 1000);
+        BikeController* bike = makeBike(e, {0, 1.6f, 0});
+        bike->transform().localRotation = Quat::euler(-25, 0, 12);  // nose up, leaning right
+        auto* rb = bike->getComponent<Rigidbody>();
+        rb->velocity = {0, 2.5f, 12};
+        bike->steerInput = c.steer;
+        runSeconds(e, 0.45);
+        ASSERT_FALSE(bike->grounded);
+        if (c.steer < 0) EXPECT_GT(bike->pitch, c.pitchAfter);
+        if (c.steer > 0) EXPECT_LT(bike->pitch, c.pitchAfter);
+        if (!c.lands) continue;
+        EXPECT_LT(std::fabs(bike->pitch), 10.0f);
+        EXPECT_LT(std::fabs(bike->lean), 8.0f);
+        bike->throttleInput = 0.3f;
+        runSeconds(e, 3);
+        EXPECT_TRUE(bike->grounded);
+        EXPECT_FALSE(bike->crashed);
+    }
+}
+
 TEST(BikeCamera, FollowsItsTargetAndCarriesSteerAndBrake) {
     Engine e;
     flatGround(e, 1000);

@@ -119,6 +119,41 @@ TEST(CarController, TurnsTheWaySteeringSays) {
     }
 }
 
+// Full lock narrows with speed, to the angle that corners at the grip it asks for: held at speed,
+// the car turns firmly along its heading instead of spinning out.
+TEST(CarController, FullLockNarrowsWithSpeedAndAHeldTurnDoesNotSpin) {
+    Engine e;
+    flatGround(e, 1000);
+    CarController* car = makeCar(e, {0, 0.6f, 0});
+    runSeconds(e, 1);
+    float last = car->steerLock(0);
+    EXPECT_FLOAT_EQ(last, car->maxSteerAngle);
+    for (float kmh : {15.0f, 30.0f, 45.0f, 70.0f, 110.0f}) {
+        float lock = car->steerLock(kmh);
+        SCOPED_TRACE(kmh);
+        EXPECT_LT(lock, last);
+        float v = kmh / 3.6f;
+        if (kmh >= 30) EXPECT_LE(v * v * std::tan(lock * 3.14159265f / 180) / 2.6f, car->steerGrip * 1.01f);
+        last = lock;
+    }
+    car->throttleInput = 1;
+    for (int i = 0; i < 600 && car->speed < 45; ++i) e.frame(1.0 / 60);
+    ASSERT_GE(car->speed, 45.0f);
+    car->throttleInput = 0.3f;
+    car->steerInput = 1;
+    float startYaw = yawOf(car->transform());
+    float worstSlip = 0;
+    for (int i = 0; i < 120; ++i) {
+        e.frame(1.0 / 60);
+        Vec3 v = car->getComponent<engine::Rigidbody>()->velocity, f = car->transform().forward();
+        float slip = std::fabs(std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z)) * 180 / 3.14159265f;
+        worstSlip = std::max(worstSlip, slip);
+    }
+    EXPECT_GT(yawOf(car->transform()) - startYaw, 25.0f) << "a firm turn";
+    EXPECT_LT(worstSlip, 10.0f) << "degrees between where it points and where it goes";
+    EXPECT_GT(car->speed, 30.0f) << "not scrubbed off in a slide";
+}
+
 TEST(CarController, BoostAndHandbrake) {
     auto topAfter = [](float boost) {
         Engine e;
@@ -298,13 +333,25 @@ TEST(DriveControls, SteeringWheelDragsAndSpringsBack) {
     EXPECT_FLOAT_EQ(w->input, 0.0f);
 }
 
-TEST(CarCamera, FollowsSwitchesModesAndTakesTheDrivenCarBack) {
+// A car on flat ground with the follow camera on it, settled for a second.
+struct CameraOnCar {
     Engine e;
-    flatGround(e);
-    CarController* car = makeCar(e, {0, 0.6f, 0});
-    auto* cam = e.createObject("Cam")->addComponent<CarCamera>();
-    cam->playerCar = car;
-    runSeconds(e, 1);
+    CarController* car = nullptr;
+    CarCamera* cam = nullptr;
+    CameraOnCar() {
+        flatGround(e);
+        car = makeCar(e, {0, 0.6f, 0});
+        cam = e.createObject("Cam")->addComponent<CarCamera>();
+        cam->playerCar = car;
+        runSeconds(e, 1);
+    }
+};
+
+TEST(CarCamera, FollowsSwitchesModesAndTakesTheDrivenCarBack) {
+    CameraOnCar s;
+    Engine& e = s.e;
+    CarController* car = s.car;
+    CarCamera* cam = s.cam;
     Vec3 behind = car->transform().position() - car->transform().forward() * cam->distance;
     EXPECT_NEAR(distance(cam->transform().position(), behind + Vec3{0, cam->height, 0}), 0.0f, 0.5f);
     cam->ChangeCamera();
@@ -318,6 +365,44 @@ TEST(CarCamera, FollowsSwitchesModesAndTakesTheDrivenCarBack) {
     car->throttleInput = 1;
     run(e, 2);
     EXPECT_EQ(cam->playerCar.get(), car);
+}
+
+// The chase view swings round to a new heading softly, looks a little ahead of a moving car, and
+// comes in front of a wall that stands between it and the car.
+TEST(CarCamera, LagsTheHeadingLooksAheadAndKeepsTheCarInSight) {
+    CameraOnCar s;
+    Engine& e = s.e;
+    CarController* car = s.car;
+    CarCamera* cam = s.cam;
+    auto bearing = [&] {  // degrees of the camera round the car from the +z axis's back
+        Vec3 d = car->transform().position() - cam->transform().position();
+        return std::atan2(d.x, d.z) * 180 / 3.14159265f;
+    };
+    EXPECT_NEAR(bearing(), 0, 1);
+    car->transform().setRotation(Quat::euler(0, 90, 0));
+    run(e, 2);
+    EXPECT_LT(bearing(), 30) << "no whip round";
+    runSeconds(e, 2);
+    EXPECT_NEAR(bearing(), 90, 5) << "along the new heading";
+    // Moving: the view looks past the car, ahead of it.
+    car->getComponent<Rigidbody>()->velocity = car->transform().forward() * 15;
+    run(e, 1);
+    Vec3 look = cam->transform().forward(), toCar = (car->transform().position() - cam->transform().position()).normalized();
+    EXPECT_GT(dot(look, car->transform().forward()), dot(toCar, car->transform().forward()));
+    // A wall between the car and where the camera wants to be: the camera comes in front of it.
+    runSeconds(e, 2);
+    car->getComponent<Rigidbody>()->velocity = {};
+    runSeconds(e, 1);
+    Vec3 p = car->transform().position();
+    Vec3 back = -car->transform().forward();
+    GameObject* wall = e.createObject("Wall");
+    wall->transform.localPosition = p + back * 3.0f + Vec3{0, 1, 0};
+    wall->transform.localRotation = car->transform().rotation();
+    wall->addComponent<engine::BoxCollider>()->size = {8, 8, 0.5f};
+    run(e, 2);
+    float behind = dot(cam->transform().position() - p, back);
+    EXPECT_LT(behind, 2.8f) << "in front of the wall";
+    EXPECT_GT(behind, 0.3f);
 }
 
 TEST(CarController, SpawnEventReachesSubscribersOnce) {

@@ -71,10 +71,20 @@ def group(name, children):
             "children": children}
 
 
+# Seconds a pressed button takes to reach its full input, and a released one to fall back: the keys
+# and the arrows are all-or-nothing, so the ramp is what makes a tap gentle and a hold firm.
+RAMPS = {"Gas": (0.2, 0.2), "Brake": (0.25, 0.15), "Left": (0.3, 0.15), "Right": (0.3, 0.15)}
+
+
 def drive_button(name, control, anchor, pos, size, color, text):
+    fields = {"control": control}
+    if control in RAMPS:
+        rise, fall = RAMPS[control]
+        fields["sensitivity"] = round(1.0 / rise, 3)
+        fields["gravity"] = round(1.0 / fall, 3)
     return {"name": name,
             "components": [rect(anchor, pos, size), image(color),
-                           {"type": "DriveButton", "fields": {"control": control}}],
+                           {"type": "DriveButton", "fields": fields}],
             "children": [label(text, 36)]}
 
 
