@@ -334,9 +334,7 @@ bool pageShown(const GameManager::ObjRef& r) { return r && r->activeInHierarchy(
 
 // ---- parking ------------------------------------------------------------------------------------
 
-void shift(const char* op) {
-    if (engine::Button* b = leverButton(liveLever(), op)) b->click();
-}
+void shift(const char* op) { Autopilot::pressLever(op); }
 
 // The bay: stop at its middle, let the vehicle settle, shift to park and hold still for the count;
 // standing off the middle, back up and come again. Returns true while it has the controls.
@@ -674,6 +672,17 @@ ZV_ON_REGISTER(autopilot_setting) {
 }  // namespace
 
 bool Autopilot::rideEnded() { return pilot().ended; }
+
+bool Autopilot::pressLever(const char* op) {
+    engine::Button* b = leverButton(liveLever(), op);
+    if (b) b->click();
+    return b != nullptr;
+}
+
+std::string Autopilot::leverPoint() {
+    GearManager* lever = liveLever();
+    return lever ? lever->currentPoint : std::string();
+}
 
 void Autopilot::setEnabled(bool on) {
     if (!on) demo = astray = false;

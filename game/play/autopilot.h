@@ -57,6 +57,11 @@ public:
     static void releaseAll();
     // The current ride has ended (finished, failed or crashed) and the autopilot waits for the next.
     static bool rideEnded();
+    // Clicks the gear lever's button that runs the operation ("OnDrive", "OnParkPadal", ...) when a
+    // finger can press it now; false when there is none. Where the lever rests: "P", "R", "D", or
+    // empty without a lever.
+    static bool pressLever(const char* op);
+    static std::string leverPoint();
 };
 
 }  // namespace game

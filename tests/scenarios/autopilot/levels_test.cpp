@@ -27,6 +27,7 @@
 #include "game/progress/game_data.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_settings.h"
+#include "tests/support/level_rides.h"
 
 using game::Autopilot;
 using game::GameData;
@@ -34,21 +35,8 @@ using game::GameManager;
 
 namespace {
 
-struct Ride {
-    int level;
-    int carMode;  // 1 rally, 2 retro, 3 bike
-    const char* name;
-};
-
-void PrintTo(const Ride& r, std::ostream* os) { *os << "level " << r.level << " on " << r.name; }
-
-std::vector<Ride> allRides() {
-    std::vector<Ride> out;
-    for (int n = 1; n <= 22; ++n)
-        for (auto [mode, name] : {std::pair{3, "bike_1"}, std::pair{1, "rally_1"}, std::pair{2, "retro_1"}})
-            out.push_back({n, mode, name});
-    return out;
-}
+using levelrides::allRides;
+using levelrides::Ride;
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kTotalBefore = 1000;  // an earlier total the run's score is added to

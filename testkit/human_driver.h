@@ -1,0 +1,91 @@
+// A human-like driver beside the autopilot, to measure how the riding feels to a new player. It
+// has what a player at a keyboard has and no more:
+//   - digital keys only (up, down, left, right, space), held or tapped;
+//   - it decides at most `decisionsPerSecond` times a second, and what it decides reaches the keys
+//     `reactionDelay` seconds later;
+//   - it sees the road from the vehicle as the screen shows it (ground and obstacles ahead, up to
+//     `sight` metres, within the view), the direction arrow of the screen, the parking bay once in
+//     view and the gear lever; it never reads the level's route.
+// It does nothing clever: no air control, no line through a corner, a steady speed it trusts.
+// attach() hooks it into an engine's frame (after input); the ride ends with the level-complete
+// page ("finished"), another page or a crash ("failed"), or the driver's own give-up ("stuck").
+// Depends on engine/core, engine/input, engine/physics (ray casts), engine/time, game/play
+// (GameManager, ParkingController, Autopilot's lever access), the vehicle and motorbike kits.
+#pragma once
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace testkit {
+
+class HumanDriver {
+public:
+    static constexpr float reactionDelay = 0.15f;
+    static constexpr float decisionsPerSecond = 6;
+    static constexpr float sight = 45;
+
+    // `startDelay`: seconds after the level's run starts before the first press; `seed` varies the
+    // moments it looks at the screen.
+    HumanDriver(unsigned seed, float startDelay);
+    HumanDriver(const HumanDriver&) = delete;
+    HumanDriver& operator=(const HumanDriver&) = delete;
+    ~HumanDriver();
+
+    // Runs frame() in the engine's input phase from now on; the driver must outlive the engine.
+    void attach(engine::Engine& e);
+    void frame();
+
+    // "", "finished", "failed" (a time-out, a fall or a crash).
+    const std::string& outcome() const { return outcome_; }
+    int decisions() const { return decisions_; }
+
+private:
+    struct KeyChange {
+        double due;
+        const char* key;
+        bool down;
+    };
+    struct View {
+        float aim = 0;       // degrees off the heading where the road runs on (right positive)
+        float clear = 0;     // metres of road clear that way
+        float ahead = 0;     // metres clear straight ahead
+        bool bay = false;    // a parking bay in view
+        engine::Vec3 bayAt{};      // where to head for it
+        engine::Vec3 bayMiddle{};
+    };
+
+    View look(const engine::Vec3& pos, const engine::Vec3& flatForward, float speed) const;
+    void decide(double now);
+    void schedule(double at, const char* key, bool down);
+    void remember(const engine::Vec3& obstacle) const;
+    void setKey(const char* key, bool down);
+    void releaseAll();
+    int arrow() const;
+
+    std::mt19937 rng_;
+    float startDelay_;
+    double nextDecision_ = 0;
+    std::vector<KeyChange> pending_;
+    std::vector<std::string> held_;
+    mutable std::vector<engine::Vec3> obstacles_;  // seen ahead and not yet passed
+    std::string outcome_;
+    int decisions_ = 0;
+    // Getting loose when it stands against something with the gas down.
+    double stuckSince_ = -1;
+    double backUntil_ = -1;
+    // Parking: when it came to a stop in the bay, and when it shifted.
+    double stillSince_ = -1;
+    double shiftedAt_ = -1;
+    bool leverSet_ = false;
+    // The heading at the last look, to see the view swing.
+    float lastYaw_ = 0;
+    double lastLook_ = -1;
+};
+
+}  // namespace testkit
