@@ -2,12 +2,16 @@
 #include "app/desktop_services.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/platform/log.h"
 #include "engine/render/sdl_platform.h"
+#include "engine/scene_io/scene_io.h"
+#include "engine/web/picture.h"
 #include "kits/ads/ad_kit.h"
 #include "kits/services/social_platform.h"
 
@@ -21,11 +25,6 @@ constexpr Rect kBoardPanel{410, 120, 1100, 840};
 constexpr Rect kBoardClose{1330, 860, 140, 80};
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The share line keeps line breaks as the two characters \n.
 std::string unescapeLines(const std::string& s) {
@@ -41,11 +40,26 @@ std::string unescapeLines(const std::string& s) {
     return out;
 }
 
-Color networkColor(const std::string& network) {
-    if (network == "google") return {0.16f, 0.45f, 0.90f, 1};
-    if (network == "video") return {0.55f, 0.25f, 0.85f, 1};
-    if (network == "reward") return {0.10f, 0.65f, 0.45f, 1};
-    return {0.4f, 0.4f, 0.45f, 1};
+std::shared_ptr<const Picture> readPicture(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto p = decodePicture(bytes, PictureLimits{}, error);
+    if (!p) Log::warn("house ad picture " + file.string() + " " + error);
+    return p;
+}
+
+// The largest rect of the picture's shape that fits in `box`, centred in it.
+Rect fitted(Rect box, const Picture& p) {
+    float k = std::min(box.width / static_cast<float>(p.width), box.height / static_cast<float>(p.height));
+    float w = p.width * k, h = p.height * k;
+    return {box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+}
+
+void adMark(UiRenderer& ui, Rect r) {
+    ui.rect(r, {0.98f, 0.75f, 0.1f, 1}, 8);
+    ui.text(r, "Ad", static_cast<int>(r.height * 0.62f), {0.1f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
 }
 
 }  // namespace
@@ -68,8 +82,9 @@ void ServiceScreens::update(double dt) {
         ad_.active = true;
         ad_.network = up.substr(0, sp);
         ad_.kind = sp == std::string::npos ? std::string() : up.substr(sp + 1);
-        ad_.rewarded = lower(ad_.kind).find("reward") != std::string::npos;
+        ad_.rewarded = kits::AdKit::fullScreenFormat() == kits::AdFormat::Rewarded;
         ad_.length = ad_.rewarded ? kRewardedSeconds : kInterstitialSeconds;
+        ad_.house = nextHouseGame();
     } else if (up.empty() && ad_.active) {
         ad_.active = false;  // ended by the game or a script
     }
@@ -121,7 +136,7 @@ void ServiceScreens::onJournal(const std::string& line) {
         auto sp = rest.rfind(' ');
         if (sp != std::string::npos) reportedProgress_[rest.substr(0, sp)] = std::atof(rest.c_str() + sp + 1);
     } else if (line == "ad google banner shown") {
-        ++banners_;
+        if (banners_++ == 0) bannerHouse_ = nextHouseGame();
     } else if (line == "ad google banner hidden") {
         banners_ = std::max(0, banners_ - 1);
     } else if (startsWith(line, "url ")) {
@@ -206,9 +221,14 @@ void ServiceScreens::draw(UiRenderer& ui) {
         Rect b{480, 972, 960, 104};
         ui.rect({b.x, b.y - 4, b.width, b.height}, {0, 0, 0, 0.25f}, 10);
         ui.rect(b, {0.98f, 0.98f, 1.0f, 0.97f}, 10);
-        ui.rect({b.x + 14, b.y + 30, 64, 44}, {0.98f, 0.75f, 0.1f, 1}, 8);
-        ui.text({b.x + 14, b.y + 30, 64, 44}, "Ad", 28, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
-        ui.text({b.x + 100, b.y, b.width - 120, b.height}, "Stand-in banner of the google network", 32,
+        adMark(ui, {b.x + 14, b.y + 34, 56, 36});
+        // A house banner: one of our games, its icon and a line.
+        float textX = b.x + 86;
+        if (const HouseGame* g = houseGame(bannerHouse_); g && g->icon) {
+            ui.picture({b.x + 84, b.y + 8, 88, 88}, g->icon, Color::white());
+            textX = b.x + 190;
+        }
+        ui.text({textX, b.y, b.x + b.width - 20 - textX, b.height}, "More stunt games from our studio: free to play", 32,
                 {0.15f, 0.17f, 0.22f, 1}, TextAnchor::MiddleLeft);
     }
     if (signIn_.seconds > 0) {
@@ -234,47 +254,78 @@ void ServiceScreens::draw(UiRenderer& ui) {
 }
 
 void ServiceScreens::drawAd(UiRenderer& ui) {
-    Color base = networkColor(ad_.network);
-    ui.rect({0, 0, 1920, 1080}, {0.04f, 0.05f, 0.08f, 1});
-    // The creative: a bold card in the network's colour.
-    Rect card{260, 170, 1400, 740};
-    ui.rect(card, base, 40, 0.6f);
-    ui.rect({card.x + 60, card.y + 470, 220, 220}, {1, 1, 1, 0.95f}, 40);
-    ui.text({card.x + 60, card.y + 470, 220, 220}, ad_.rewarded ? "+" : "Ad", 110, base, TextAnchor::MiddleCenter);
-    ui.text({card.x + 330, card.y + 520, 1000, 140}, ad_.rewarded ? "Rewarded video" : "Full-screen ad", 84,
-            Color::white(), TextAnchor::MiddleLeft);
-    ui.text({card.x + 330, card.y + 440, 1000, 80}, "Stand-in of the " + ad_.network + " network (" + ad_.kind + ")", 40,
-            {1, 1, 1, 0.85f}, TextAnchor::MiddleLeft);
-    std::string note = ad_.rewarded ? (ad_.shown >= ad_.length ? "Reward earned. Close the ad to collect it."
-                                                               : "Watch to the end to earn the reward.")
-                                    : "The game continues when the ad is closed.";
-    ui.text({card.x + 60, card.y + 200, card.width - 120, 120}, note, 48, Color::white(), TextAnchor::MiddleCenter);
-    // Progress of the countdown.
-    float t = ad_.length > 0 ? static_cast<float>(std::min(1.0, ad_.shown / ad_.length)) : 1.0f;
-    Rect bar{card.x + 60, card.y + 80, card.width - 120, 24};
-    ui.rect(bar, {1, 1, 1, 0.25f}, 12);
-    ui.rect({bar.x, bar.y, bar.width * t, bar.height}, Color::white(), 12);
-
-    ui.rect({60, 950, 110, 70}, {0.98f, 0.75f, 0.1f, 1}, 12);
-    ui.text({60, 950, 110, 70}, "AD", 40, {0.1f, 0.1f, 0.1f, 1}, TextAnchor::MiddleCenter);
-    bool closable = ad_.rewarded || ad_.shown >= ad_.length;
-    Rect c = kAdClose;
-    if (ad_.shown < ad_.length) {
-        char left[16];
-        std::snprintf(left, sizeof left, "%d", static_cast<int>(std::ceil(ad_.length - ad_.shown)));
-        ui.circle({c.x + c.width - 60, c.y + c.height / 2}, 48, {1, 1, 1, 0.18f});
-        ui.text({c.x + c.width - 110, c.y + c.height / 2 - 50, 100, 100}, left, 52, Color::white(), TextAnchor::MiddleCenter);
+    ui.rect({0, 0, 1920, 1080}, {0.03f, 0.03f, 0.05f, 1});
+    // The creative: a house ad, the big picture of one of our own games, below the countdown and
+    // close control.
+    Rect box{300, 165, 1320, 743};
+    Rect shown = box;
+    const HouseGame* g = houseGame(ad_.house);
+    if (g && g->picture) {
+        shown = fitted(box, *g->picture);
+        ui.picture(shown, g->picture, Color::white());
+    } else {
+        ui.rect(box, {0.16f, 0.2f, 0.3f, 1}, 24, 0.5f);
+        ui.text(box, "More stunt games from our studio", 72, Color::white(), TextAnchor::MiddleCenter);
     }
-    if (closable) {
-        Rect x{c.x, c.y, c.width - (ad_.shown < ad_.length ? 120 : 0), c.height};
-        if (ad_.shown < ad_.length) {
+    adMark(ui, {shown.x + 16, shown.y + shown.height - 60, 70, 44});
+
+    const bool done = ad_.shown >= ad_.length;
+    const int left = static_cast<int>(std::ceil(std::max(0.0, ad_.length - ad_.shown)));
+    if (ad_.rewarded) {
+        std::string note = done ? "Reward granted" : "Reward in " + std::to_string(left) + (left == 1 ? " second" : " seconds");
+        ui.text({box.x, 60, box.width, 80}, note, 44, Color::white(), TextAnchor::MiddleCenter);
+    }
+    // How much of the ad is left.
+    float t = ad_.length > 0 ? static_cast<float>(std::min(1.0, ad_.shown / ad_.length)) : 1.0f;
+    Rect bar{box.x, 145, box.width, 10};
+    ui.rect(bar, {1, 1, 1, 0.2f}, 5);
+    ui.rect({bar.x, bar.y, bar.width * t, bar.height}, {1, 1, 1, 0.85f}, 5);
+
+    Rect c = kAdClose;
+    if (!done) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%d", left);
+        ui.circle({c.x + c.width - 60, c.y + c.height / 2}, 48, {1, 1, 1, 0.18f});
+        ui.text({c.x + c.width - 110, c.y + c.height / 2 - 50, 100, 100}, num, 52, Color::white(), TextAnchor::MiddleCenter);
+        if (ad_.rewarded) {  // skippable at once, without the reward
             ui.rect({c.x - 200, c.y + 20, 300, 80}, {1, 1, 1, hover(c) ? 0.3f : 0.18f}, 40);
             ui.text({c.x - 200, c.y + 20, 300, 80}, "Skip", 40, Color::white(), TextAnchor::MiddleCenter);
-        } else {
-            ui.circle({c.x + c.width / 2, c.y + c.height / 2}, 50, {1, 1, 1, hover(c) ? 0.45f : 0.3f});
-            ui.text(x, "\xC3\x97", 80, Color::white(), TextAnchor::MiddleCenter);
         }
+    } else {
+        ui.circle({c.x + c.width / 2, c.y + c.height / 2}, 50, {1, 1, 1, hover(c) ? 0.45f : 0.3f});
+        ui.text(c, "\xC3\x97", 80, Color::white(), TextAnchor::MiddleCenter);
     }
+}
+
+// Our own games, from the promotion pictures the project ships: read when the first ad shows.
+void ServiceScreens::loadHouseGames() {
+    if (houseLoaded_) return;
+    houseLoaded_ = true;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(SceneIO::assetRoot()) / "promo" / "imgads";
+    const std::string suffix = "BigAdLandscape.jpg";
+    std::error_code ec;
+    std::vector<std::string> ids;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            ids.push_back(name.substr(0, name.size() - suffix.size()));
+    }
+    std::sort(ids.begin(), ids.end());
+    for (const std::string& id : ids) {
+        HouseGame g{id, readPicture(dir / (id + suffix)), readPicture(dir / (id + "icon.jpg"))};
+        if (g.picture) house_.push_back(std::move(g));
+    }
+}
+
+int ServiceScreens::nextHouseGame() {
+    loadHouseGames();
+    if (house_.empty()) return -1;
+    return houseTurn_++ % static_cast<int>(house_.size());
+}
+
+const ServiceScreens::HouseGame* ServiceScreens::houseGame(int index) const {
+    return index >= 0 && index < static_cast<int>(house_.size()) ? &house_[static_cast<std::size_t>(index)] : nullptr;
 }
 
 void ServiceScreens::drawBoard(UiRenderer& ui) {

@@ -1,11 +1,12 @@
 // The outside services on screen: what a phone would show for the stand-in kits. The kits record
 // every effect that leaves the game in the platform journal, and the ad kit holds the one
 // full-screen ad slot; these screens follow both, so no kit needs to know there is a screen.
-//   full-screen ad   the ad of the network that took the slot, with a countdown and a close
-//                    button; an interstitial can be closed once its countdown ends, a rewarded
-//                    video can be skipped at any time (no reward) and pays only when watched to
-//                    the end (closed then as finished)
-//   banner           a strip at the top while the display network's banner is shown
+//   full-screen ad   what a network would fill the slot with: a house ad (the big promotion
+//                    picture of one of our own games, in turn) with a small "Ad" mark, a
+//                    countdown and a close control; an interstitial or plain video can be closed
+//                    once its countdown ends, a rewarded one can be skipped at any time (no
+//                    reward) and pays only when watched to the end (closed then as finished)
+//   banner           a house banner strip while the display network's banner is shown
 //   toast            short messages at the bottom, one after another
 //   share sheet      the caption and message, copied to the clipboard
 //   leaderboard      the scores reported this run, best first; achievements with their progress
@@ -17,12 +18,14 @@
 #pragma once
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/web/picture.h"
 
 namespace engine {
 
@@ -50,10 +53,16 @@ public:
 
     void draw(UiRenderer& ui);
 
-    // What is up, for tests and the window title.
+    // What is up, for tests and the window title. The network and kind are the kit's names for
+    // the slot; none of them is drawn.
     std::string adShowing() const { return ad_.active ? ad_.network + " " + ad_.kind : std::string(); }
     double adSecondsLeft() const;
     bool adRewarded() const { return ad_.rewarded; }
+    // The game the house ad on screen shows, empty when none (or no pictures were found).
+    std::string adHouseGame() const {
+        const HouseGame* g = ad_.active ? houseGame(ad_.house) : nullptr;
+        return g ? g->id : std::string();
+    }
     bool bannerVisible() const { return banners_ > 0; }
     std::string currentToast() const { return toasts_.empty() ? std::string() : toasts_.front().text; }
     bool shareSheetOpen() const { return share_.open; }
@@ -71,6 +80,18 @@ private:
     void button(UiRenderer& ui, Rect r, const std::string& label, Color c);
     bool hover(Rect r) const { return r.contains(pointer_); }
 
+    struct HouseGame {
+        std::string id;
+        std::shared_ptr<const Picture> picture, icon;
+    };
+    void loadHouseGames();
+    int nextHouseGame();  // -1 without pictures
+    const HouseGame* houseGame(int index) const;
+    std::vector<HouseGame> house_;
+    bool houseLoaded_ = false;
+    int houseTurn_ = 0;
+    int bannerHouse_ = -1;
+
     std::size_t journalMark_ = 0;
     Vec2 pointer_{-1, -1};
     double clock_ = 0;
@@ -79,6 +100,7 @@ private:
         bool active = false;
         std::string network, kind;
         bool rewarded = false;
+        int house = -1;      // the house game shown
         double shown = 0;    // seconds on screen
         double length = 0;   // countdown
         bool pressing = false;

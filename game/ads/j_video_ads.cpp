@@ -65,7 +65,7 @@ void JVideoAds::GiveRewardsByVideo() {
     if (!isInitialized) Initialize();
     if (kits::VideoAds::isReady()) {
         rewardGate_.open();
-        kits::VideoAds::show(zoneId, {resultTo(this, &JVideoAds::HandleShowResults)});
+        kits::VideoAds::show(zoneId, {resultTo(this, &JVideoAds::HandleShowResults), true});
         return;
     }
     callLive(&JAllCalls::ShowRewardedAdChartboost);

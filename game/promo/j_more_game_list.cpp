@@ -125,7 +125,7 @@ engine::Routine JMoreGameList::CreateMoreGames() {
 
 void JMoreGameList::placePicture(engine::RawImage* holder, engine::Image* target, std::function<std::string()> link) {
     if (!target) return;
-    target->sprite = promo::ConvertTextureToSprite(holder->texture);
+    promo::placeInSlot(target, promo::ConvertTextureToSprite(holder->texture));
     if (auto* b = buttonOf(target)) {
         engine::Ref<JMoreGameList> self(this);
         b->addListener("OpenUrl", link(), [self, link] {
@@ -158,6 +158,9 @@ void JMoreGameList::SetExitPic() {
 
 void JMoreGameList::AddToScroller() {
     moreGameSprite.assign(_UnInstalledList.size(), {});
+    // Icons and tiles no game's picture reaches show what the panel brings, or nothing.
+    for (std::size_t j = 0; j < moreGameIcons.size(); ++j) promo::placeInSlot(at(moreGameIcons, j), {});
+    for (std::size_t j = 0; j < exitPics.size(); ++j) promo::placeInSlot(at(exitPics, j), {});
     for (std::size_t j = 0; j < _UnInstalledList.size(); ++j) {
         auto* holder = at(moreGamesTextues, j);
         if (!holder || !holder->texture) continue;
@@ -165,7 +168,7 @@ void JMoreGameList::AddToScroller() {
         if (picture.empty()) continue;
         moreGameSprite[j] = picture;
         engine::Image* icon = at(moreGameIcons, j);
-        if (icon) icon->sprite = picture;
+        promo::placeInSlot(icon, picture);
         const std::string link = _UnInstalledList[j].marketUrl;
         if (j == 0)
             if (auto* small = SmallAd2017::instance.get()) small->SetPics(picture, link);
@@ -179,7 +182,7 @@ void JMoreGameList::SetExitPage2Pics(int currentPic, const engine::Sprite& newSp
     if (currentPic < 0 || currentPic > 3) return;
     const auto i = static_cast<std::size_t>(currentPic);
     engine::Image* tile = at(exitPics, i);
-    if (tile) tile->sprite = newSprite;
+    promo::placeInSlot(tile, newSprite);
     addOpenAction(tile, urlToOpen);
     addOpenAction(at(downloadPics, i), urlToOpen);
 }

@@ -49,6 +49,12 @@ engine::Sprite ConvertTextureToSprite(const std::shared_ptr<const engine::Pictur
     return s;
 }
 
+void placeInSlot(engine::Image* slot, const engine::Sprite& picture) {
+    if (!slot) return;
+    if (!picture.empty()) slot->sprite = picture;
+    slot->setEnabled(!slot->sprite.empty());
+}
+
 engine::RawImage* copyHolder(engine::GameObject* holderTemplate) {
     engine::Engine* e = engine::Engine::current();
     if (!holderTemplate || !e) return nullptr;

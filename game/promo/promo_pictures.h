@@ -25,6 +25,11 @@ engine::Routine loadPicture(engine::Ref<engine::RawImage> holder, std::string fi
 // sprite when there is no image.
 engine::Sprite ConvertTextureToSprite(const std::shared_ptr<const engine::Picture>& fromTexture);
 
+// Puts a downloaded picture into a picture slot of a promotion panel. An empty picture leaves the
+// slot with the picture the panel brings along, or, when it has none, shows nothing there: a
+// picture that did not arrive is never a blank rectangle.
+void placeInSlot(engine::Image* slot, const engine::Sprite& picture);
+
 // Copies the holder template under the template's parent; null when there is no template.
 engine::RawImage* copyHolder(engine::GameObject* holderTemplate);
 

@@ -17,6 +17,7 @@ namespace {
 struct FullScreen {
     bool up = false;
     std::string network, kind;
+    AdFormat format = AdFormat::Interstitial;
     std::function<void(AdOutcome)> onEnd;
 };
 
@@ -118,7 +119,7 @@ void AdKit::deliver() {
 
 std::size_t AdKit::pending() { return state().queue.size(); }
 
-bool AdKit::beginFullScreen(std::string network, std::string kind, std::function<void(AdOutcome)> onEnd) {
+bool AdKit::beginFullScreen(std::string network, std::string kind, AdFormat format, std::function<void(AdOutcome)> onEnd) {
     FullScreen& f = state().screen;
     if (f.up) {
         engine::Log::warn("ads: " + network + " " + kind + " not shown, " + f.network + " " + f.kind + " is on screen");
@@ -127,12 +128,15 @@ bool AdKit::beginFullScreen(std::string network, std::string kind, std::function
     f.up = true;
     f.network = std::move(network);
     f.kind = std::move(kind);
+    f.format = format;
     f.onEnd = std::move(onEnd);
     engine::Journal::record("ad " + f.network + " " + f.kind + " shown");
     return true;
 }
 
 bool AdKit::fullScreenBusy() { return state().screen.up; }
+
+AdFormat AdKit::fullScreenFormat() { return state().screen.format; }
 
 std::string AdKit::fullScreenShowing() {
     const FullScreen& f = state().screen;

@@ -16,6 +16,10 @@ namespace kits {
 
 // How a full-screen ad ended.
 enum class AdOutcome { Finished, Skipped, Failed };
+// What a full-screen ad is: an interstitial or a non-rewarded video (closed once its countdown
+// ends), or a rewarded ad (closed at any time, pays only when watched to the end). Shows tell it,
+// as the SDKs' calls do; the placement's name says nothing about it.
+enum class AdFormat { Interstitial, Rewarded };
 const char* adOutcomeName(AdOutcome outcome);  // "finished", "skipped", "failed"
 
 class AdKit {
@@ -44,8 +48,11 @@ public:
     // ---- the full-screen slot ----
     // Takes the screen for an ad and journals "ad <network> <kind> shown". False (nothing shown)
     // while another full-screen ad is up.
-    static bool beginFullScreen(std::string network, std::string kind, std::function<void(AdOutcome)> onEnd);
+    static bool beginFullScreen(std::string network, std::string kind, AdFormat format,
+                                std::function<void(AdOutcome)> onEnd);
     static bool fullScreenBusy();
+    // The format of the ad on screen (Interstitial when none).
+    static AdFormat fullScreenFormat();
     // "network kind" of the ad on screen, empty when none.
     static std::string fullScreenShowing();
     // Ends the ad on screen: journals "ad <network> <kind> closed <outcome>", lets its network

@@ -156,7 +156,7 @@ void DisplayInterstitial::show() {
         return;
     }
     std::weak_ptr<DisplayInterstitial> weak = shared_from_this();
-    if (!AdKit::beginFullScreen(kNetwork, "interstitial", [weak](AdOutcome) {
+    if (!AdKit::beginFullScreen(kNetwork, "interstitial", AdFormat::Interstitial, [weak](AdOutcome) {
             if (auto p = weak.lock()) later(p, [](DisplayInterstitial& i) {
                 if (!i.destroyed_) raise(i.onClosed);
             });
@@ -204,7 +204,7 @@ void DisplayRewardedVideo::show() {
         return;
     }
     std::weak_ptr<DisplayRewardedVideo> weak = shared_from_this();
-    if (!AdKit::beginFullScreen(kNetwork, "rewarded", [weak](AdOutcome outcome) {
+    if (!AdKit::beginFullScreen(kNetwork, "rewarded", AdFormat::Rewarded, [weak](AdOutcome outcome) {
             auto p = weak.lock();
             if (!p) return;
             if (outcome == AdOutcome::Finished) later(p, [](DisplayRewardedVideo& v) { raise(v.onRewarded, std::string("coins"), 1); });

@@ -93,7 +93,7 @@ void RewardAds::showPreloadedInterstitial() {
         engine::Log::warn("reward ads: no preloaded interstitial to show");
         return;
     }
-    if (!AdKit::beginFullScreen(kNetwork, "interstitial", [](AdOutcome) {
+    if (!AdKit::beginFullScreen(kNetwork, "interstitial", AdFormat::Interstitial, [](AdOutcome) {
             send("HIDDENINTER");
             load(false);
         }))
@@ -110,7 +110,7 @@ void RewardAds::showRewardedInterstitial() {
         engine::Log::warn("reward ads: no rewarded interstitial is ready");
         return;
     }
-    if (!AdKit::beginFullScreen(kNetwork, "rewarded", [](AdOutcome outcome) {
+    if (!AdKit::beginFullScreen(kNetwork, "rewarded", AdFormat::Rewarded, [](AdOutcome outcome) {
             switch (outcome) {
                 case AdOutcome::Finished:
                     send("VIDEOSTOPPEDREWARDED");

@@ -84,7 +84,7 @@ void VideoAds::show(const std::string& placementId, ShowOptions options) {
         postResult(options, ShowResult::Failed);
         return;
     }
-    AdKit::beginFullScreen(kNetwork, placementId, [options](AdOutcome outcome) { postResult(options, resultOf(outcome)); });
+    AdKit::beginFullScreen(kNetwork, placementId, options.rewarded ? AdFormat::Rewarded : AdFormat::Interstitial, [options](AdOutcome outcome) { postResult(options, resultOf(outcome)); });
 }
 
 void VideoAds::reset() { state() = State{}; }

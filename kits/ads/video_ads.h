@@ -15,14 +15,19 @@ namespace kits {
 enum class ShowResult { Finished, Skipped, Failed };
 const char* showResultName(ShowResult result);  // "Finished", "Skipped", "Failed"
 
+struct VideoShowOptions {
+    std::function<void(ShowResult)> resultCallback;
+    // A rewarded show (skippable, pays when finished); otherwise a video that can be closed once
+    // its countdown ends. Any placement can be shown either way.
+    bool rewarded = false;
+};
+
 class VideoAds {
 public:
     // The placement the network treats as its default (isReady() without a placement).
     static constexpr const char* kDefaultPlacement = "rewardedVideo";
 
-    struct ShowOptions {
-        std::function<void(ShowResult)> resultCallback;
-    };
+    using ShowOptions = VideoShowOptions;
 
     static bool isSupported();
     static void initialize(const std::string& gameId, bool testMode);

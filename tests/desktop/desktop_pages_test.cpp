@@ -2,11 +2,16 @@
 // above the promotion panels, and the stand-in full-screen ads.
 #include "tests/desktop/desktop_fixture.h"
 
+#include "app/desktop_services.h"
 #include "engine/render/window.h"
+#include "engine/time/time.h"
+#include "engine/ui/ui_hit.h"
+#include "game/ads/j_ads_handler.h"
 #include "game/frontend/level_buttons.h"
 #include "game/frontend/menu.h"
 #include "game/play/game_manager.h"
 #include "game/play/gear_manager.h"
+#include "game/promo/j_more_game_list.h"
 #include "kits/vehicle/drive_controls.h"
 #include "game/progress/game_data.h"
 
@@ -144,6 +149,109 @@ TEST_F(DesktopPages, GearLeverShowsDriveOnceTheCarDrivesOff) {
     frames(2);
     EXPECT_EQ(lever->currentPoint, "D");
     EXPECT_TRUE(near(lever->pointD)) << "the knob is not drawn at D";
+}
+
+// The settings page asks for the "other" placement, whose page code plays the video network's
+// plain video: a house ad of our own games with its "Ad" mark and countdown that closes once the
+// countdown ends and pays nothing. A video asked for coins is a rewarded one, and pays.
+TEST_F(DesktopPages, StandInAdsShowHouseAdsOfTheKindThePlacementAsksFor) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setString("IsSignInGoogleCreditGet", "true");  // the splash goes straight to the menu
+    loadScene("Splash");
+    // Past the video gap since the start, in long frames to spare the software renderer.
+    for (int i = 0; i < 31 * 60 && engine::Time::time() < 31; ++i) app_->frame(1.0 / 20);
+    ASSERT_EQ(engine().activeSceneName(), "Menu");
+    const engine::ServiceScreens& ads = app_->screens();
+    ASSERT_EQ(ads.adShowing(), "");
+    if (buttonFor("OnClaimReward")) {  // a first start's daily reward
+        clickButton("OnClaimReward");
+        seconds(2);
+    }
+    const int coins = game::GameData::GetCoins();
+    clickButton("OnSettingOpen");
+    seconds(2.5);
+    ASSERT_EQ(ads.adShowing(), "video rewardedVideo");
+    EXPECT_FALSE(ads.adRewarded()) << "a plain video drawn as a rewarded one";
+    EXPECT_FALSE(ads.adHouseGame().empty()) << "no house game to show";
+    Pixels px = pixels();
+    dump(px, "ad_plain_video");
+    // The house picture fills the middle of the screen, and the yellow "Ad" mark sits on it.
+    PixelRect picture = toPixels({400, 300, 1000, 500});
+    Pixels crop;
+    crop.width = picture.x1 - picture.x0;
+    crop.height = picture.y1 - picture.y0;
+    for (int y = picture.y0; y < picture.y1; ++y)
+        for (int x = picture.x0; x < picture.x1; ++x) crop.rgba.insert(crop.rgba.end(), px.at(x, y), px.at(x, y) + 4);
+    EXPECT_GT(distinctColours(crop), 40u) << "a blank card instead of a picture";
+    EXPECT_GT(countNear(px, toPixels({300, 835, 110, 70}), {0.98f, 0.75f, 0.1f, 1}, 40), 50) << "no Ad mark";
+    const SDL_Point close = windowPoint(engine::ServiceScreens::kAdClose.center());
+    click(close);
+    EXPECT_EQ(ads.adShowing(), "video rewardedVideo") << "closed before its countdown ended";
+    seconds(engine::ServiceScreens::kInterstitialSeconds);
+    click(close);
+    EXPECT_EQ(ads.adShowing(), "");
+    seconds(1);
+    EXPECT_EQ(game::GameData::GetCoins(), coins) << "a plain video pays nothing";
+
+    game::Menu::instance->OnWatchToGetCoins();
+    seconds(1);
+    ASSERT_EQ(ads.adShowing(), "video rewardedVideo");
+    EXPECT_TRUE(ads.adRewarded());
+    dump(pixels(), "ad_rewarded_video");
+    seconds(engine::ServiceScreens::kRewardedSeconds);
+    click(close);
+    seconds(1.5);
+    EXPECT_EQ(game::GameData::GetCoins(), coins + 500);
+}
+
+// Offline, the exit game's picture never arrives. Escape on the menu brings the quit question and
+// the promotion exit page together: the question is drawn on top and readable, and the exit page
+// alone shows no blank rectangle where its picture would be.
+TEST_F(DesktopPages, QuitQuestionIsDrawnAbovePromotionPanelsWhosePictureDidNotArrive) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setString("IsSignInGoogleCreditGet", "true");
+    loadScene("Splash");
+    for (int i = 0; i < 20 * 60 && engine::Time::time() < 15; ++i) app_->frame(1.0 / 20);
+    ASSERT_EQ(engine().activeSceneName(), "Menu");
+    if (buttonFor("OnClaimReward")) {
+        clickButton("OnClaimReward");
+        seconds(2);
+    }
+    game::JMoreGameList* list = game::JMoreGameList::instance.get();
+    game::JAdsHandler* ads = game::JAdsHandler::instance.get();
+    ASSERT_TRUE(list && ads);
+    ASSERT_TRUE(list->isExitPicReady) << "the catalogue has not finished";
+    ASSERT_TRUE(list->exitSprite);
+    EXPECT_TRUE(list->exitSprite->sprite.empty()) << "offline, yet a picture arrived";
+
+    key(SDL_SCANCODE_ESCAPE, true);
+    frames(2);
+    key(SDL_SCANCODE_ESCAPE, false);
+    seconds(0.5);
+    ASSERT_TRUE(ads->exitPage && ads->exitPage->activeInHierarchy()) << "the promotion exit page is not up";
+    engine::Text* question = textShowing("Do you want to quit the game?");
+    ASSERT_NE(question, nullptr);
+    Pixels both = pixels();
+    dump(both, "quit_question");
+    // The question's panel colour all around its text: nothing of the exit page over it.
+    engine::Rect q = rectOf(question);
+    const engine::Color panel{0.08f, 0.1f, 0.18f, 1};
+    for (engine::Rect strip : {engine::Rect{q.x, q.y + q.height - 12, q.width, 10}, engine::Rect{q.x, q.y + 2, q.width, 10}})
+        EXPECT_GT(countNear(both, toPixels(strip), panel, 12), toPixels(strip).area() * 9 / 10) << "the quit panel is covered";
+    for (const char* op : {"OnQuit", "HideExitPage"}) {
+        engine::Button* b = buttonFor(op);
+        ASSERT_NE(b, nullptr) << op;
+        EXPECT_EQ(engine::UiHit::topButtonAt(engine(), rectOf(b).center()), b) << op << " is not on top";
+    }
+
+    clickButton("HideExitPage");
+    seconds(0.5);
+    ads->ShowExitPage();
+    frames(3);
+    Pixels alone = pixels();
+    dump(alone, "exit_page_alone");
+    const PixelRect pic = toPixels(rectOf(list->exitSprite.get()));
+    EXPECT_LT(countNear(alone, pic, engine::Color::white(), 10), pic.area() / 20) << "a blank picture is drawn";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
 TEST_F(DesktopServices, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     std::vector<kits::AdOutcome> ends;
     auto show = [&] {
-        ASSERT_TRUE(kits::AdKit::beginFullScreen("google", "rewarded", [&](kits::AdOutcome o) { ends.push_back(o); }));
+        ASSERT_TRUE(kits::AdKit::beginFullScreen("google", "rewarded", kits::AdFormat::Rewarded, [&](kits::AdOutcome o) { ends.push_back(o); }));
         frames(2);
         ASSERT_EQ(app_->screens().adShowing(), "google rewarded");
     };
@@ -58,7 +58,7 @@ TEST_F(DesktopServices, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
 
 TEST_F(DesktopServices, InterstitialClosesOnlyAfterItsCountdownAndTakesTheBackKey) {
     std::vector<kits::AdOutcome> ends;
-    ASSERT_TRUE(kits::AdKit::beginFullScreen("video", "video", [&](kits::AdOutcome o) { ends.push_back(o); }));
+    ASSERT_TRUE(kits::AdKit::beginFullScreen("video", "video", kits::AdFormat::Interstitial, [&](kits::AdOutcome o) { ends.push_back(o); }));
     frames(2);
     click(adClose());
     key(SDL_SCANCODE_ESCAPE, true);

@@ -46,6 +46,7 @@ TEST_F(AdsRewarded, VideoNetworkFirstFinishPaysSkipDoesNot) {
     boot();
     calls->GiveRewards();
     EXPECT_EQ(shown(), std::vector<std::string>{"ad video rewardedVideo shown"});
+    EXPECT_EQ(kits::AdKit::fullScreenFormat(), kits::AdFormat::Rewarded) << "shown as a rewarded ad";
     ASSERT_TRUE(end(AdOutcome::Finished));
     EXPECT_EQ(payouts(), 1);
     EXPECT_EQ(engine::Journal::since(journalMark).back(), "ad video rewardedVideo closed finished");
@@ -182,6 +183,8 @@ TEST_F(AdsRewarded, NonRewardedVideoBeforeInitialisationShowsNothingAtAll) {
     EXPECT_TRUE(shown().empty()) << "not even the direct-ads fallback";
     video->ShowAds();
     EXPECT_EQ(shown(), std::vector<std::string>{"ad video rewardedVideo shown"});
+    EXPECT_EQ(kits::AdKit::fullScreenFormat(), kits::AdFormat::Interstitial)
+        << "the same placement, shown as a plain video: it promises no reward";
     end(AdOutcome::Finished);
     EXPECT_EQ(payouts(), 0) << "a non-rewarded video pays nothing";
 }

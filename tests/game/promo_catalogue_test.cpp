@@ -249,6 +249,9 @@ TEST_F(PromoServerTest, MissingPicturesSkipTheirGameAndUseTheSecondAddress) {
     JMoreGameList* l = list();
     EXPECT_TRUE(l->moreGameSprite[2].empty());
     EXPECT_TRUE(l->moreGameIcons[2]->sprite.empty());
+    EXPECT_FALSE(l->moreGameIcons[2]->enabled) << "drawn as a blank icon";
+    EXPECT_FALSE(l->exitPics[2]->enabled) << "drawn as a blank tile";
+    EXPECT_TRUE(l->moreGameIcons[3]->enabled);
     EXPECT_EQ(tap(l->moreGameIcons[2].get()), "") << "no tap action without a picture";
     EXPECT_EQ(tap(l->moreGameIcons[3].get()), store("bmxcanyon")) << "the next game keeps its index";
     EXPECT_EQ(tap(l->exitPics[3].get()), store("bmxcanyon"));
@@ -299,6 +302,7 @@ TEST_F(PromoServerTest, OfflineTheDefaultTextRunsWithoutPictures) {
     calls->ShowExitPage();
     EXPECT_TRUE(handler()->exitPage->activeSelf());
     EXPECT_TRUE(list()->exitSprite->sprite.empty());
+    EXPECT_FALSE(list()->exitSprite->enabled) << "the missing picture is drawn as a blank rectangle";
 }
 
 TEST_F(PromoServerTest, BadPicturesAreSkippedAndLogged) {
