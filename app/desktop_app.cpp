@@ -234,6 +234,7 @@ void DesktopApp::render() {
         view.clearColor = cam->backgroundColor;
         collectWorld(engine(), &look_, world_);
         look_.finishWorld(world_, view.cameraPosition);
+        view.mood = look_.mood();
     } else {
         view.drawSky = false;
         view.clearColor = Color::black();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/core/camera.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_hint.h"
+#include "engine/render/scenery_mesh.h"
 #include "engine/ui/graphic.h"
 #include "kits/motorbike/bike_controller.h"
 #include "kits/motorbike/bike_rider.h"
@@ -88,6 +90,32 @@ void DesktopLook::beginFrame(Engine& e) {
     (void)e;
     levelActive_ = false;
     lowestGround_ = 1e9f;
+    hasScenery_ = false;
+}
+
+WorldMood DesktopLook::mood() const { return hasScenery_ ? moodOf(mood_) : WorldMood{}; }
+
+void DesktopLook::drawScenery(GameObject& g, const Scenery& sc, const WorldPose& pose, WorldDrawList& out) {
+    hasScenery_ = true;
+    mood_ = sc.mood;
+    sceneryGround_ = pose.position.y + sc.ground * pose.scale.y;
+    // Built once per level shown (and again only if the level moves or its items change).
+    Mat4 toWorld = Mat4::trs(pose.position, pose.rotation, pose.scale);
+    SceneryCache& c = scenery_[keyOf(g)];
+    if (!c.mesh || c.count != sc.items.size() || std::memcmp(c.toWorld.m, toWorld.m, sizeof toWorld.m) != 0) {
+        if (scenery_.size() > 4) {  // levels long gone
+            scenery_.clear();
+            return drawScenery(g, sc, pose, out);
+        }
+        c.mesh = buildSceneryMesh(sc, toWorld);
+        c.count = sc.items.size();
+        c.toWorld = toWorld;
+    }
+    if (c.mesh->indices.empty()) return;
+    DrawItem it;
+    it.staticMesh = c.mesh;
+    it.background = true;
+    out.items.push_back(it);
 }
 
 void DesktopLook::driveAnimators(Engine& e, double dt) {
@@ -142,7 +170,11 @@ void DesktopLook::driveAnimators(Engine& e, double dt) {
 // ---- world -----------------------------------------------------------------------------------
 
 bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out) {
+    // Vehicles and props cast real shadows; the road, the land and the scenery do not.
+    out.casting = false;
     // Vehicles and their parts.
+    const bool vehicle = g.getComponentInParent<kits::CarController>() || g.getComponentInParent<kits::BikeController>();
+    out.casting = vehicle;
     if (g.getComponent<kits::CarWheel>()) {
         auto* w = g.getComponent<kits::CarWheel>();
         bool bike = g.getComponentInParent<kits::BikeController>() != nullptr;
@@ -151,7 +183,9 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
     }
     if (auto* rider = g.getComponent<kits::BikeRider>()) {
         int n = rider->bike ? paintOf(*rider->bike.get()) : 1;
-        drawRider(pose, out, paint(n + 3, false));
+        const kits::BikeController* bc = rider->bike && !rider->crashed ? rider->bike->getComponent<kits::BikeController>() : nullptr;
+        out.casting = true;
+        drawRider(g, pose, out, paint(n + 3, false), bc);
         return false;
     }
     if (g.getComponent<kits::CarController>()) {
@@ -162,10 +196,12 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         drawBike(g, pose, out);
         return true;
     }
-    if (g.getComponentInParent<kits::CarController>() || g.getComponentInParent<kits::BikeController>()) return true;
+    if (vehicle) return true;
+    out.casting = true;  // pickups, the finish gate
 
     // The level: remember that one is up, and how deep its void goes.
     if (hasType(g, "LevelRoute")) levelActive_ = true;
+    if (const Scenery* sc = g.getComponent<Scenery>(); sc && !sc->isDestroying()) drawScenery(g, *sc, pose, out);
     if (hasType(g, "fallHandler")) {
         if (auto* b = g.getComponent<BoxCollider>())
             lowestGround_ = std::min(lowestGround_, pose.position.y + b->center.y - b->size.y * std::fabs(pose.scale.y) * 0.5f);
@@ -208,14 +244,15 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         WorldPose p = pose;
         p.scale = {1, 1, 1};
         Color post{0.92f, 0.92f, 0.95f, 1};
-        out.addShape(Primitive::Cube, p, base + Vec3{-hw, h * 0.5f, 0}, {}, {0.35f, h, 0.35f}, post);
-        out.addShape(Primitive::Cube, p, base + Vec3{hw, h * 0.5f, 0}, {}, {0.35f, h, 0.35f}, post);
+        out.addShape(Primitive::Cube, p, base + Vec3{-hw, h * 0.5f, 0}, {}, {0.35f, h, 0.35f}, post, Surface::Concrete);
+        out.addShape(Primitive::Cube, p, base + Vec3{hw, h * 0.5f, 0}, {}, {0.35f, h, 0.35f}, post, Surface::Concrete);
         out.addShape(Primitive::Cube, p, base + Vec3{0, h - 0.45f, 0}, {}, {hw * 2 + 0.35f, 0.9f, 0.12f},
                      {0.95f, 0.95f, 0.95f, 1}, Surface::Checker);
         out.addShape(Primitive::Cube, p, base + Vec3{0, 0.03f, 0}, {}, {hw * 2, 0.04f, 1.0f}, {0.95f, 0.95f, 0.95f, 1},
                      Surface::Checker);
         return true;
     }
+    out.casting = false;
     if (hasType(g, "ParkingController")) {
         // The bay's three volumes painted on the ground: the middle one bright.
         if (auto* b = g.getComponent<BoxCollider>()) {
@@ -245,7 +282,7 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
         any = true;
         const RenderLook look = lookOf(g);
         Color c{0.62f, 0.62f, 0.64f, 1};
-        Surface s = Surface::Lit;
+        Surface s = Surface::Concrete;
         if (dynamic_cast<BoxCollider*>(col)) {
             if (look == RenderLook::Road) {
                 c = {0.25f, 0.26f, 0.28f, 1};
@@ -267,7 +304,9 @@ bool DesktopLook::look(GameObject& g, const WorldPose& pose, WorldDrawList& out)
             c = {0.22f, 0.22f, 0.25f, 1};  // rollers and tyres lying on the road
             s = Surface::Metal;
         }
+        out.casting = s != Surface::Road && s != Surface::Concrete;  // props, not the road and its kerbs
         addColliderShape(*col, pose, c, s, out);
+        out.casting = false;
         if (s == Surface::Crate || hasType(g, "SimpleAI")) {
             ShadowCaster sc;
             sc.center = pose.position;
@@ -308,12 +347,22 @@ void DesktopLook::drawWheel(GameObject& g, const WorldPose& pose, WorldDrawList&
     WorldPose p = pose;
     p.scale = {1, 1, 1};
     Quat sideways = Quat::angleAxis(90, {0, 0, 1});
+    // Tyre with its tread, a darker sidewall, the rim, spokes that show it turning, the hub.
     out.addShape(Primitive::Cylinder, p, {}, sideways, {d, width * 0.5f, d}, {0.07f, 0.07f, 0.08f, 1});
-    out.addShape(Primitive::Cylinder, p, {}, sideways, {d * 0.6f, width * 0.5f + 0.01f, d * 0.6f}, {0.72f, 0.74f, 0.78f, 1},
+    out.addShape(Primitive::Cylinder, p, {}, sideways, {d * 0.84f, width * 0.5f + 0.006f, d * 0.84f}, {0.12f, 0.12f, 0.13f, 1});
+    Color rim = bike ? Color{0.55f, 0.57f, 0.62f, 1} : Color{0.74f, 0.76f, 0.80f, 1};
+    float rimD = bike ? d * 0.74f : d * 0.62f;
+    out.addShape(Primitive::Cylinder, p, {}, sideways, {rimD, width * 0.5f + 0.01f, rimD}, rim, Surface::Metal);
+    out.addShape(Primitive::Cylinder, p, {}, sideways, {rimD * 0.82f, width * 0.5f + 0.013f, rimD * 0.82f},
+                 {0.16f, 0.16f, 0.18f, 1});
+    const int spokes = bike ? 6 : 5;
+    for (int i = 0; i < spokes; ++i) {
+        Quat turn = Quat::angleAxis(360.0f * static_cast<float>(i) / static_cast<float>(spokes), {1, 0, 0});
+        out.addShape(Primitive::Cube, p, turn * Vec3{0, rimD * 0.22f, 0}, turn,
+                     {width + 0.03f, rimD * 0.42f, bike ? d * 0.025f : d * 0.07f}, rim, Surface::Metal);
+    }
+    out.addShape(Primitive::Cylinder, p, {}, sideways, {d * 0.16f, width * 0.5f + 0.03f, d * 0.16f}, {0.3f, 0.31f, 0.34f, 1},
                  Surface::Metal);
-    // Two spokes show the wheel turning.
-    out.addShape(Primitive::Cube, p, {}, {}, {width + 0.03f, d * 0.56f, d * 0.1f}, {0.35f, 0.36f, 0.4f, 1});
-    out.addShape(Primitive::Cube, p, {}, {}, {width + 0.03f, d * 0.1f, d * 0.56f}, {0.35f, 0.36f, 0.4f, 1});
 }
 
 void DesktopLook::drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& out, bool retro) {
@@ -349,6 +398,19 @@ void DesktopLook::drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& o
         out.addShape(Primitive::Cube, p, {c.x + sx * W * 0.35f, lightY, c.z - L * 0.5f - 0.01f}, {}, {W * 0.18f, H * 0.12f, 0.04f},
                      {0.9f, 0.08f, 0.06f, 1}, Surface::Unlit);
     }
+    // Headlamp glass over the lamps, a grille between them, mirrors at the windscreen's foot, an
+    // exhaust under the back.
+    for (float sx : {-1.0f, 1.0f}) {
+        out.addShape(Primitive::Cube, p, {c.x + sx * W * 0.33f, lightY, c.z + L * 0.5f + 0.025f}, {}, {W * 0.22f, H * 0.16f, 0.02f},
+                     {0.55f, 0.58f, 0.62f, 1}, Surface::Glass);
+        out.addShape(Primitive::Cube, p, {c.x + sx * W * 0.45f, cabinY - cabinH * 0.15f, cabinZ + L * 0.2f}, {},
+                     {0.09f, 0.1f, 0.16f}, body);
+    }
+    out.addShape(Primitive::Cube, p, {c.x, lightY - H * 0.02f, c.z + L * 0.5f + 0.012f}, {}, {W * 0.36f, H * 0.12f, 0.03f},
+                 {0.06f, 0.06f, 0.07f, 1}, Surface::Metal);
+    Quat along = Quat::angleAxis(90, {1, 0, 0});
+    out.addShape(Primitive::Cylinder, p, {c.x - W * 0.3f, bottom + H * 0.1f, c.z - L * 0.5f - 0.02f}, along, {0.09f, 0.08f, 0.09f},
+                 {0.6f, 0.6f, 0.62f, 1}, Surface::Metal);
     if (retro) {
         Color chrome{0.85f, 0.86f, 0.9f, 1};
         out.addShape(Primitive::Cube, p, {c.x, bottom + H * 0.1f, c.z + L * 0.5f + 0.06f}, {}, {W * 1.02f, H * 0.12f, 0.12f},
@@ -411,7 +473,23 @@ void DesktopLook::drawBike(GameObject& g, const WorldPose& pose, WorldDrawList& 
     out.casters.push_back(s);
 }
 
-void DesktopLook::drawRider(const WorldPose& pose, WorldDrawList& out, Color helmet) {
+void DesktopLook::drawRider(GameObject& g, const WorldPose& pose, WorldDrawList& out, Color helmet,
+                            const kits::BikeController* bike) {
+    // The rider leans into the steering, tucks in under throttle, sits back on the brakes and
+    // stands on the pegs in the air, easing from one pose to the next.
+    Lean& lean = leans_[keyOf(g)];
+    float side = 0, forward = 0, stand = 0;
+    if (bike && !bike->crashed) {
+        side = std::clamp(bike->steerInput, -1.0f, 1.0f);
+        forward = std::clamp(bike->throttleInput, 0.0f, 1.0f) * 0.7f - std::clamp(bike->brakeInput, 0.0f, 1.0f);
+        stand = bike->grounded ? 0.0f : 1.0f;
+    }
+    float k = 1.0f - std::exp(-static_cast<float>(std::min(dt_, 0.1)) * 8.0f);
+    lean.side += (side - lean.side) * k;
+    lean.forward += (forward - lean.forward) * k;
+    lean.stand += (stand - lean.stand) * k;
+    if (leans_.size() > 64) leans_.clear();
+
     WorldPose p = pose;
     p.scale = {1, 1, 1};
     Color suit{0.15f, 0.17f, 0.22f, 1}, boots{0.08f, 0.08f, 0.09f, 1};
@@ -422,14 +500,21 @@ void DesktopLook::drawRider(const WorldPose& pose, WorldDrawList& out, Color hel
         out.addShape(Primitive::Cube, p, (from + to) * 0.5f, Quat::lookRotation(d), {thickness, thickness, d.length()}, c);
     };
     // Seated, leaning over the tank, hands on the bars, feet on the pegs.
-    Vec3 hip{0, -0.2f, -0.02f}, neck{0, 0.33f, 0.24f};
+    Vec3 hip{lean.side * 0.05f, -0.2f + lean.stand * 0.16f, -0.02f + lean.stand * 0.06f};
+    Vec3 neck{lean.side * 0.16f, 0.33f - lean.forward * 0.07f + lean.stand * 0.08f, 0.24f + lean.forward * 0.08f};
     limb(hip, neck, 0.34f, suit);
-    out.addShape(Primitive::Sphere, p, {0, 0.46f, 0.32f}, {}, {0.3f, 0.3f, 0.3f}, helmet, Surface::Metal);
-    out.addShape(Primitive::Cube, p, {0, 0.45f, 0.45f}, {}, {0.2f, 0.08f, 0.05f}, {0.1f, 0.1f, 0.14f, 1}, Surface::Glass);
+    Vec3 head = neck + Vec3{lean.side * 0.03f, 0.13f, 0.08f};
+    out.addShape(Primitive::Sphere, p, head, {}, {0.3f, 0.3f, 0.3f}, helmet, Surface::Metal);
+    out.addShape(Primitive::Cube, p, head + Vec3{0, -0.01f, 0.13f}, {}, {0.2f, 0.08f, 0.05f}, {0.1f, 0.1f, 0.14f, 1}, Surface::Glass);
     for (float sx : {-1.0f, 1.0f}) {
-        Vec3 shoulder{sx * 0.19f, 0.28f, 0.22f}, hand{sx * 0.3f, -0.02f, 0.62f};
-        limb(shoulder, hand, 0.09f, suit);
-        Vec3 hipSide{sx * 0.12f, -0.2f, 0.0f}, knee{sx * 0.17f, -0.22f, 0.36f}, foot{sx * 0.17f, -0.72f, 0.22f};
+        Vec3 shoulder = neck + Vec3{sx * 0.19f, -0.05f, -0.02f}, hand{sx * 0.3f, -0.02f, 0.62f};
+        Vec3 elbow = (shoulder + hand) * 0.5f + Vec3{sx * 0.06f, -0.04f, 0};
+        limb(shoulder, elbow, 0.09f, suit);
+        limb(elbow, hand, 0.08f, suit);
+        Vec3 hipSide = hip + Vec3{sx * 0.12f, 0, 0.02f}, foot{sx * 0.17f, -0.72f, 0.22f};
+        // The knee pushes out on the side the rider leans to.
+        float out_ = sx * lean.side > 0 ? sx * lean.side * 0.12f : 0.0f;
+        Vec3 knee = Vec3{sx * (0.17f + out_), -0.22f + lean.stand * 0.06f, 0.36f - lean.stand * 0.06f};
         limb(hipSide, knee, 0.13f, suit);
         limb(knee, foot, 0.11f, suit);
         out.addShape(Primitive::Cube, p, foot + Vec3{0, -0.02f, 0.05f}, {}, {0.11f, 0.08f, 0.2f}, boots);
@@ -460,10 +545,10 @@ void DesktopLook::finishWorld(WorldDrawList& out, Vec3 cameraPosition) {
         DrawItem it;
         it.mesh = Primitive::Plane;
         // It follows the camera, so it always reaches the horizon.
-        Vec3 at{cameraPosition.x, lowestGround_ - 4, cameraPosition.z};
+        Vec3 at{cameraPosition.x, hasScenery_ ? sceneryGround_ : lowestGround_ - 4, cameraPosition.z};
         it.model = Mat4::trs(at, {}, {400, 1, 400});
         it.color = groundTint_;
-        it.surface = Surface::Lit;
+        it.surface = Surface::Ground;
         it.patternSize = {4000, 1, 4000};
         it.background = true;
         out.items.push_back(it);

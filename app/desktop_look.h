@@ -18,8 +18,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/render/scenery.h"
 #include "engine/render/ui_renderer.h"
 #include "engine/render/world_collector.h"
+
+namespace kits {
+class BikeController;
+}
 
 namespace engine {
 
@@ -30,6 +35,8 @@ public:
     bool look(GameObject& g, const WorldPose& pose, WorldDrawList& out) override;
     // Ground the collected shadow casters and add the level's distant ground.
     void finishWorld(WorldDrawList& out, Vec3 cameraPosition);
+    // The light and ground of the level shown (its scenery's mood), or the default ones.
+    WorldMood mood() const;
 
     // UI.
     float alphaOf(const GameObject& g) override;
@@ -45,13 +52,27 @@ private:
     void drawCar(GameObject& g, const WorldPose& pose, WorldDrawList& out, bool retro);
     void drawBike(GameObject& g, const WorldPose& pose, WorldDrawList& out);
     void drawWheel(GameObject& g, const WorldPose& pose, WorldDrawList& out, float radius, bool bike);
-    void drawRider(const WorldPose& pose, WorldDrawList& out, Color helmet);
+    void drawRider(GameObject& g, const WorldPose& pose, WorldDrawList& out, Color helmet, const kits::BikeController* bike);
+    void drawScenery(GameObject& g, const Scenery& sc, const WorldPose& pose, WorldDrawList& out);
 
     double time_ = 0;
     double dt_ = 0;
     float lowestGround_ = 1e9f;   // bottom of the level's fall zone, for the distant ground
     bool levelActive_ = false;
-    Color groundTint_{0.36f, 0.42f, 0.30f, 1};
+    bool hasScenery_ = false;
+    SceneryMood mood_ = SceneryMood::Day;
+    float sceneryGround_ = 0;
+    struct SceneryCache {
+        std::shared_ptr<const StaticMesh> mesh;
+        std::size_t count = 0;
+        Mat4 toWorld;
+    };
+    std::unordered_map<std::uint64_t, SceneryCache> scenery_;
+    struct Lean {
+        float side = 0, forward = 0, stand = 0;  // -1 .. 1 each, eased
+    };
+    std::unordered_map<std::uint64_t, Lean> leans_;
+    Color groundTint_{1, 1, 1, 1};  // on the mood's ground texture
     struct Fade {
         float value = 0;
         bool seen = false;

@@ -1,14 +1,14 @@
 // Speed of the desktop window under Mesa's software renderer (llvmpipe), at 1280x720:
 //   BM_BusiestLevel   whole frames (input, the game's frame, world and UI drawn, shown) of the level
 //                     with the most objects, a rally car driven with the gas held; reports the
-//                     median and 99th percentile frame times. Target: median <= 16 ms, p99 <= 25 ms.
+//                     median and 99th percentile frame times. Target: median <= 8 ms, p99 <= 12 ms.
 //   BM_BusiestLevelFullParticles  the same with the particle pool kept full in front of the car.
 //   BM_SplashStartup  from the program's start (the kernel's record, as the program reports it in
 //                     its log) to the splash scene's first frame on screen; also, in this process,
 //                     from opening the window to that frame, and the whole run of a program that
 //                     quits after a screenshot half a second in. Target: 300 ms.
 //   BM_PeakMemory     the peak resident memory of the program playing the busiest level for ten
-//                     seconds in its window. Target: at most 200 MB.
+//                     seconds in its window. Target: at most 160 MB.
 // Needs a display: without one it runs itself again under xvfb-run (Debian's xvfb).
 // Depends on app/desktop_app.h (the front end), the game's scenes and Google Benchmark.
 #include <benchmark/benchmark.h>
@@ -148,7 +148,7 @@ void busiestLevelFrames(benchmark::State& state, bool fullPool) {
     state.counters["game_ms"] = percentile(game, 0.5);
     state.counters["draw_ms"] = percentile(draw, 0.5);
     state.counters["show_ms"] = percentile(show, 0.5);
-    state.SetLabel(renderer + (median <= 16 && p99 <= 25 ? ", within target" : ", OVER TARGET (median 16 ms, p99 25 ms)"));
+    state.SetLabel(renderer + (median <= 8 && p99 <= 12 ? ", within target" : ", OVER TARGET (median 8 ms, p99 12 ms)"));
 }
 
 void BM_BusiestLevel(benchmark::State& state) { busiestLevelFrames(state, false); }
@@ -257,7 +257,7 @@ void BM_PeakMemory(benchmark::State& state) {
         state.SetIterationTime(secs);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-    state.SetLabel(peakKb <= 200 * 1024 ? "within 200 MB" : "OVER 200 MB");
+    state.SetLabel(peakKb <= 160 * 1024 ? "within 160 MB" : "OVER 160 MB");
 }
 
 BENCHMARK(BM_BusiestLevel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -34,6 +34,10 @@
     X(zvType_MeshRenderer) \
     X(zvEnum_RenderLook) \
     X(zvType_RenderHint) \
+    X(zvEnum_SceneryKind) \
+    X(zvEnum_SceneryMood) \
+    X(zvRecord_SceneryItem) \
+    X(zvType_Scenery) \
     X(zvModule_scene_io) \
     X(zvModule_tweens) \
     X(zvEnum_TextAnchor) \

@@ -10,7 +10,13 @@ ZV_ENUM(Surface, {{"Lit", Surface::Lit},
                   {"Stripes", Surface::Stripes},
                   {"Crate", Surface::Crate},
                   {"Glass", Surface::Glass},
-                  {"Metal", Surface::Metal}});
+                  {"Metal", Surface::Metal},
+                  {"Ground", Surface::Ground},
+                  {"Concrete", Surface::Concrete},
+                  {"Rock", Surface::Rock},
+                  {"Foliage", Surface::Foliage},
+                  {"Bark", Surface::Bark},
+                  {"Cloud", Surface::Cloud}});
 
 ZV_TYPE(MeshRenderer, engine::Behaviour) {
     t.field("mesh", &MeshRenderer::mesh);

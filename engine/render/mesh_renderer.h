@@ -23,6 +23,12 @@ enum class Surface {
     Crate,    // planks with a dark frame
     Glass,    // dark, shiny (windows)
     Metal,    // bright highlight (rims, frames)
+    Ground,   // grass, dirt, sand or snow by the level's mood, anchored to the world
+    Concrete, // cast concrete (kerb sides, posts, ramp sides)
+    Rock,     // rough stone (rocks, mountains)
+    Foliage,  // leaves (tree crowns, bushes)
+    Bark,     // tree trunks, fence wood
+    Cloud,    // soft, nearly unlit white
 };
 
 class MeshRenderer : public Behaviour {

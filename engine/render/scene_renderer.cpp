@@ -1,11 +1,12 @@
 // The 3D world renderer (see scene_renderer.h). One interleaved vertex buffer holds every
-// primitive; each item is one indexed draw with its own uniforms. Patterns are computed in the
-// fragment shader from the position in the mesh (scaled to metres), so no texture is needed and a
-// road of any length keeps its markings at the same size.
+// primitive; each item is one indexed draw with its own uniforms. Markings are computed in the
+// fragment shader from the position in the mesh (scaled to metres) and textures are sampled at
+// metre scales, so a road of any length keeps its markings and grain at the same size.
 #include "engine/render/scene_renderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/platform/log.h"
 #include "engine/render/gl_util.h"
@@ -14,20 +15,27 @@ namespace engine {
 
 namespace {
 
-const char* kWorldVs = R"(#version 330 core
+// The world programs: one per surface (the software rasterizer runs every branch of a shader
+// for every pixel, so a shader holds only its own surface's code), made from this source with
+// SURFACE defined.
+const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aTint;  // static meshes: each vertex's colour
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uPattern;
+uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vUnit;
 out vec3 vLocalNormal;
 out vec2 vUv;
+out vec3 vTint;
+out vec3 vShadowPos;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -36,28 +44,39 @@ void main() {
     vLocal = aPos * uPattern;
     vLocalNormal = aNormal;
     vUv = aUv;
+    vTint = aTint;
+    // Looked up a little off the surface, so a face does not shadow itself in stripes.
+    vShadowPos = (uLightViewProj * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kWorldFs = R"(#version 330 core
+const char* kWorldFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec3 vUnit;
 in vec3 vLocalNormal;
 in vec2 vUv;
+in vec3 vTint;
+in vec3 vShadowPos;
 uniform vec4 uColor;
-uniform int uSurface;
 uniform vec3 uPattern;
 uniform vec3 uSunDir;
+uniform vec3 uSunColor;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSkyGround;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform sampler2DArray uTex;
+uniform vec2 uGroundLayers;
+uniform sampler2DShadow uShadowMap;
 out vec4 oColor;
+
+// Texture array layers (TextureLayer).
+const float ASPHALT = 0.0, CONCRETE = 1.0, WOOD = 2.0, GRASS = 3.0, ROCK = 7.0;
 
 // A cheap hash (no sin: the software rasterizer pays dearly for transcendental functions).
 float hash(vec2 p) {
@@ -66,12 +85,23 @@ float hash(vec2 p) {
     return fract((p3.x + p3.y) * p3.z);
 }
 
-// Two coordinates across the face the fragment lies on, in the mesh's unit space.
+// Two coordinates across the face the fragment lies on.
 vec2 faceCoords(vec3 p, vec3 n) {
     vec3 a = abs(n);
-    if (a.x > a.y && a.x > a.z) return p.yz;
+    if (a.x > a.y && a.x > a.z) return p.zy;
     if (a.y > a.z) return p.xz;
     return p.xy;
+}
+
+vec4 tex(float layer, vec2 uv) { return texture(uTex, vec3(uv, layer)); }
+// A grey detail layer as a factor around 1.
+vec3 detail(float layer, vec2 uv) { return tex(layer, uv).rgb * 2.0; }
+
+// How much sun reaches the fragment: one filtered tap of the shadow map (outside it: all).
+float sunLight() {
+    vec3 s = clamp(vShadowPos, 0.0, 1.0);
+    float lit = texture(uShadowMap, s);
+    return s == vShadowPos ? lit : 1.0;
 }
 
 void main() {
@@ -79,69 +109,97 @@ void main() {
     // the mirrored eye space and mirrored scales flip it).
     vec3 n = normalize(vNormal);
     if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-    vec3 base = uColor.rgb;
+    vec3 base = uColor.rgb * vTint;
     float alpha = uColor.a;
     float spec = 0.0;
-    if (uSurface == 100) {  // blob shadow
-        float r = length(vUv - vec2(0.5)) * 2.0;
-        oColor = vec4(0.0, 0.0, 0.0, alpha * smoothstep(1.0, 0.15, r));
-        return;
-    }
-    if (uSurface == 2) {  // road
-        if (vLocalNormal.y > 0.5) {
-            float hw = uPattern.x * 0.5;
-            float ax = abs(vLocal.x);
-            // Patches of older and newer asphalt, faint enough not to flicker in the distance.
-            base *= 0.97 + hash(floor(vLocal.xz * 0.5)) * 0.035;
-            float edge = step(hw - 0.7, ax) * step(ax, hw - 0.45);
-            float dash = step(ax, 0.1) * step(0.55, fract(vLocal.z / 6.0));
-            base = mix(base, vec3(0.93), edge);
-            base = mix(base, vec3(0.98, 0.80, 0.18), dash);
-            float kerb = step(hw - 0.35, ax);
-            vec3 kc = mod(floor(vLocal.z / 1.6), 2.0) < 1.0 ? vec3(0.82, 0.12, 0.10) : vec3(0.94);
-            base = mix(base, kc, kerb);
-        } else {
-            base = vec3(0.55, 0.53, 0.50);
-        }
-    } else if (uSurface == 3) {  // checker
-        float cell = 0.5;
-        float s = floor(vLocal.x / cell) + floor(vLocal.y / cell) + floor(vLocal.z / cell);
-        base = mod(s, 2.0) < 1.0 ? base : vec3(0.08);
-    } else if (uSurface == 4) {  // stripes
-        float t = fract((vLocal.x + vLocal.y + vLocal.z) / 0.9);
-        base = t < 0.5 ? base : vec3(0.08);
-    } else if (uSurface == 5) {  // crate
-        vec2 f = faceCoords(vUnit, vLocalNormal);
-        float frame = step(0.41, max(abs(f.x), abs(f.y)));
-        float brace = step(abs(f.x - f.y), 0.05);
-        float plank = step(0.92, fract(f.y * 4.0 + 0.5));
-        base *= 0.9 + hash(floor(f * 8.0 + 4.0)) * 0.12;
-        base = mix(base, base * 0.55, max(max(frame, brace), plank * 0.6));
-    } else if (uSurface == 6) {  // glass
-        spec = 1.2;
-    } else if (uSurface == 7) {  // metal
-        spec = 0.7;
-    }
-    vec3 col;
-    if (uSurface == 1) {
-        col = base;
+#if SURFACE == 100  // blob shadow
+    float r = length(vUv - vec2(0.5)) * 2.0;
+    oColor = vec4(0.0, 0.0, 0.0, alpha * smoothstep(1.0, 0.15, r));
+    return;
+#elif SURFACE == 2  // road
+    if (vLocalNormal.y > 0.5) {
+        float hw = uPattern.x * 0.5;
+        float ax = abs(vLocal.x);
+        vec2 p = vLocal.xz;
+        // One grain sample serves the asphalt, its paint and the kerb; broad patches of older
+        // and newer asphalt come from the hash, faint enough not to flicker in the distance.
+        vec3 grain = detail(ASPHALT, p / 3.0);
+        base *= grain * (0.96 + hash(floor(p * 0.25)) * 0.06);
+        float edge = step(hw - 0.7, ax) * step(ax, hw - 0.45);
+        float dash = step(ax, 0.1) * step(0.55, fract(vLocal.z / 6.0));
+        vec3 paint = mix(vec3(1.0), grain, 0.5);
+        base = mix(base, vec3(0.93) * paint, edge);
+        base = mix(base, vec3(0.98, 0.80, 0.18) * paint, dash);
+        float kerb = step(hw - 0.35, ax);
+        vec3 kc = mod(floor(vLocal.z / 1.6), 2.0) < 1.0 ? vec3(0.82, 0.12, 0.10) : vec3(0.94);
+        base = mix(base, kc * paint, kerb);
     } else {
-        vec3 l = normalize(-uSunDir);
-        float diff = max(dot(n, l), 0.0);
-        vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
-        vec3 light = hemi * 0.55 + vec3(0.95, 0.92, 0.85) * (0.25 + 0.6 * diff);
-        col = base * light;
-        if (spec > 0.0) {
-            vec3 v = normalize(uCamPos - vWorld);
-            vec3 h = normalize(l + v);
-            col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0);
-        }
+        base = vec3(0.55, 0.53, 0.50) * detail(CONCRETE, faceCoords(vLocal, vLocalNormal) / 2.5);
     }
+#elif SURFACE == 3  // checker
+    float cell = 0.5;
+    float s = floor(vLocal.x / cell) + floor(vLocal.y / cell) + floor(vLocal.z / cell);
+    base = mod(s, 2.0) < 1.0 ? base : vec3(0.08);
+#elif SURFACE == 4  // stripes: painted concrete
+    float t = fract((vLocal.x + vLocal.y + vLocal.z) / 0.9);
+    base = t < 0.5 ? base : vec3(0.08);
+    base *= detail(CONCRETE, faceCoords(vLocal, vLocalNormal) / 1.5);
+#elif SURFACE == 5  // crate
+    vec2 f = faceCoords(vUnit, vLocalNormal);
+    float frame = step(0.41, max(abs(f.x), abs(f.y)));
+    float brace = step(abs(f.x - f.y), 0.05);
+    base *= detail(WOOD, f + 0.5);
+    base = mix(base, base * 0.55, max(frame, brace));
+#elif SURFACE == 6  // glass
+    spec = 1.2;
+#elif SURFACE == 7  // metal
+    spec = 0.7;
+#elif SURFACE == 8  // ground: two layers of the mood, blotched, anchored to the world
+    vec2 p = vWorld.xz;
+    vec3 a = tex(uGroundLayers.x, p / 7.0).rgb;
+    vec4 b = tex(uGroundLayers.y, p / 53.0);  // its colour in broad patches, its alpha where they lie
+    base *= mix(a, b.rgb, smoothstep(0.45, 0.62, b.a));
+#elif SURFACE == 9  // concrete
+    base *= detail(CONCRETE, faceCoords(vLocal, vLocalNormal) / 2.0);
+#elif SURFACE == 10  // rock
+    base *= detail(ROCK, faceCoords(vLocal, vLocalNormal) / 9.0);
+#elif SURFACE == 11  // foliage
+    base *= tex(GRASS, faceCoords(vLocal, vLocalNormal) / 1.7).rgb * 2.6;
+#elif SURFACE == 12  // bark
+    base *= detail(WOOD, faceCoords(vLocal, vLocalNormal).yx / vec2(2.0, 0.6));
+#endif
+#if SURFACE == 1  // unlit
+    vec3 col = base;
+#elif SURFACE == 13  // cloud: lit from above, never dark
+    vec3 col = base * (0.86 + 0.14 * n.y) + uSunColor * 0.06;
+#else
+    vec3 l = normalize(-uSunDir);
+    float diff = max(dot(n, l), 0.0) * sunLight();
+    vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
+    vec3 light = hemi * 0.55 + uSunColor * (0.25 + 0.6 * diff);
+    vec3 col = base * light;
+#if SURFACE == 6 || SURFACE == 7
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(l + v);
+    col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0) * (0.3 + 0.7 * step(0.001, diff));
+#endif
+#endif
     float d = length(uCamPos - vWorld);
-    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
-    col = mix(col, uFogColor, f * f);
+    float fo = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+    col = mix(col, uFogColor, fo * fo);
     oColor = vec4(col, alpha);
 }
+)";
+
+// Depth only, from the sun.
+const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+const char* kShadowFs = R"(#version 330 core
+void main() {}
 )";
 
 // The sky is drawn last, at the far plane, so only pixels no mesh covers are shaded. View rays
@@ -230,9 +288,8 @@ SceneRenderer::~SceneRenderer() { release(); }
 
 bool SceneRenderer::init() {
     release();
-    program_ = buildProgram("world", kWorldVs, kWorldFs);
     skyProgram_ = buildProgram("sky", kSkyVs, kSkyFs);
-    if (!program_ || !skyProgram_) return false;
+    if (!skyProgram_) return false;
 
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
@@ -261,39 +318,99 @@ bool SceneRenderer::init() {
     glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao_);
 
-    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    u_.model = loc("uModel");
-    u_.viewProj = loc("uViewProj");
-    u_.normalMat = loc("uNormalMat");
-    u_.color = loc("uColor");
-    u_.surface = loc("uSurface");
-    u_.pattern = loc("uPattern");
-    u_.sunDir = loc("uSunDir");
-    u_.skyTop = loc("uSkyTop");
-    u_.skyHorizon = loc("uSkyHorizon");
-    u_.skyGround = loc("uSkyGround");
-    u_.camPos = loc("uCamPos");
-    u_.fogColor = loc("uFogColor");
-    u_.fog = loc("uFog");
     su_.invViewProj = glGetUniformLocation(skyProgram_, "uInvViewProj");
     su_.top = glGetUniformLocation(skyProgram_, "uTop");
     su_.horizon = glGetUniformLocation(skyProgram_, "uHorizon");
     su_.ground = glGetUniformLocation(skyProgram_, "uGround");
     su_.sunDir = glGetUniformLocation(skyProgram_, "uSunDir");
+    // The world programs are built when a surface is first drawn (the first screens draw none).
+    textures_.start();
     checkGl("building the world renderer");
     ready_ = true;
     return true;
 }
 
+void SceneRenderer::freeMesh(GpuMesh& m) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+    glDeleteVertexArrays(1, &m.vao);
+}
+
 void SceneRenderer::release() {
-    if (program_) glDeleteProgram(program_);
+    textures_.release();
+    for (auto& [k, m] : staticMeshes_) freeMesh(m);
+    staticMeshes_.clear();
+    for (WorldProgram& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = {};
+    }
     if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    program_ = skyProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = 0;
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    skyProgram_ = shadowProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = shadowFbo_ = shadowTex_ = 0;
+    shadowTried_ = false;
     ready_ = false;
+}
+
+SceneRenderer::WorldProgram* SceneRenderer::useProgram(int surface) {
+    std::size_t slot = surface == kBlob ? programs_.size() - 1 : static_cast<std::size_t>(surface);
+    if (slot >= programs_.size()) return nullptr;
+    WorldProgram& p = programs_[slot];
+    if (!p.tried) {
+        p.tried = true;
+        std::string head = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n";
+        std::string vs = head + kWorldVs, fs = head + kWorldFs;
+        std::string name = "world surface " + std::to_string(surface);
+        p.id = buildProgram(name.c_str(), vs.c_str(), fs.c_str());
+        if (p.id) {
+            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            Uniforms& u = p.u;
+            u.model = loc("uModel");
+            u.viewProj = loc("uViewProj");
+            u.normalMat = loc("uNormalMat");
+            u.color = loc("uColor");
+            u.pattern = loc("uPattern");
+            u.sunDir = loc("uSunDir");
+            u.skyTop = loc("uSkyTop");
+            u.skyHorizon = loc("uSkyHorizon");
+            u.skyGround = loc("uSkyGround");
+            u.camPos = loc("uCamPos");
+            u.fogColor = loc("uFogColor");
+            u.fog = loc("uFog");
+            u.sunColor = loc("uSunColor");
+            u.tex = loc("uTex");
+            u.groundLayers = loc("uGroundLayers");
+            u.lightViewProj = loc("uLightViewProj");
+            u.shadowMap = loc("uShadowMap");
+            glUseProgram(p.id);
+            glUniform1i(u.tex, 0);
+            glUniform1i(u.shadowMap, 1);
+        }
+    }
+    if (!p.id) return nullptr;
+    glUseProgram(p.id);
+    if (p.frameSet != frameNo_) {
+        p.frameSet = frameNo_;
+        const FrameValues& f = frame_;
+        const Uniforms& u = p.u;
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, f.viewProj.m);
+        glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, f.lightViewProj.m);
+        glUniform3f(u.sunDir, f.sunDir.x, f.sunDir.y, f.sunDir.z);
+        glUniform3f(u.skyTop, f.skyTop.x, f.skyTop.y, f.skyTop.z);
+        glUniform3f(u.skyHorizon, f.skyHorizon.x, f.skyHorizon.y, f.skyHorizon.z);
+        glUniform3f(u.skyGround, f.skyGround.x, f.skyGround.y, f.skyGround.z);
+        glUniform3f(u.camPos, f.camPos.x, f.camPos.y, f.camPos.z);
+        glUniform3f(u.fogColor, f.fogColor.x, f.fogColor.y, f.fogColor.z);
+        glUniform2f(u.fog, f.fogNear, f.fogFar);
+        glUniform3f(u.sunColor, f.sunColor.x, f.sunColor.y, f.sunColor.z);
+        glUniform2f(u.groundLayers, f.groundA, f.groundB);
+    }
+    return &p;
 }
 
 void SceneRenderer::drawMesh(Primitive p) {
@@ -303,28 +420,175 @@ void SceneRenderer::drawMesh(Primitive p) {
     ++drawCalls_;
 }
 
-void SceneRenderer::setItemUniforms(const DrawItem& item) {
+SceneRenderer::GpuMesh* SceneRenderer::upload(const std::shared_ptr<const StaticMesh>& mesh) {
+    auto it = staticMeshes_.find(mesh.get());
+    if (it != staticMeshes_.end() && it->second.source.lock() == mesh) {
+        it->second.lastUsed = frameNo_;
+        return &it->second;
+    }
+    if (it != staticMeshes_.end()) {  // the address of a mesh since freed
+        freeMesh(it->second);
+        staticMeshes_.erase(it);
+    }
+    GpuMesh g;
+    g.source = mesh;
+    g.lastUsed = frameNo_;
+    g.parts = mesh->parts;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(TintedVertex)), mesh->vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(TintedVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(vao_);
+    return &staticMeshes_.emplace(mesh.get(), std::move(g)).first->second;
+}
+
+void SceneRenderer::forgetStaleMeshes() {
+    for (auto it = staticMeshes_.begin(); it != staticMeshes_.end();) {
+        if (it->second.source.expired() || frameNo_ - it->second.lastUsed > 600) {
+            freeMesh(it->second);
+            it = staticMeshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SceneRenderer::setItemUniforms(const DrawItem& item, const Uniforms& u) {
     float nm[9];
     normalMatrix(item.model, nm);
-    glUniformMatrix4fv(u_.model, 1, GL_FALSE, item.model.m);
-    glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, nm);
-    glUniform4f(u_.color, item.color.r, item.color.g, item.color.b, item.color.a);
-    glUniform1i(u_.surface, static_cast<int>(item.surface));
-    glUniform3f(u_.pattern, item.patternSize.x, item.patternSize.y, item.patternSize.z);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, item.model.m);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, nm);
+    glUniform4f(u.color, item.color.r, item.color.g, item.color.b, item.color.a);
+    glUniform3f(u.pattern, item.patternSize.x, item.patternSize.y, item.patternSize.z);
+}
+
+void SceneRenderer::drawItem(const DrawItem& item) {
+    if (!item.staticMesh) {
+        WorldProgram* p = useProgram(static_cast<int>(item.surface));
+        if (!p) return;
+        setItemUniforms(item, p->u);
+        drawMesh(item.mesh);
+        return;
+    }
+    GpuMesh* g = upload(item.staticMesh);
+    glBindVertexArray(g->vao);
+    // The patches in view, near to far: the near hills hide the mountains behind them early.
+    std::vector<std::pair<float, const StaticMesh::Part*>> parts;
+    for (const StaticMesh::Part& part : g->parts) {
+        bool inView = part.count > 0;
+        for (const auto& pl : frustum_)
+            if (pl[0] * part.center.x + pl[1] * part.center.y + pl[2] * part.center.z + pl[3] < -part.radius) inView = false;
+        float distance = (part.center - frame_.camPos).length() - part.radius;
+        if (inView && distance <= part.farthest) parts.emplace_back(distance, &part);
+    }
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, pp] : parts) {
+        const StaticMesh::Part& part = *pp;
+        WorldProgram* p = useProgram(static_cast<int>(part.surface));
+        if (!p) continue;
+        setItemUniforms(item, p->u);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(part.first) * sizeof(std::uint32_t)));
+        ++drawCalls_;
+    }
+    glBindVertexArray(vao_);
+}
+
+bool SceneRenderer::drawShadowMap(const std::vector<DrawItem>& items, Vec3 sun, Vec3 focus) {
+    constexpr int kSize = 1024;
+    constexpr float kHalf = 22.0f, kDepth = 90.0f;  // metres of the square around the focus, and of depth
+    if (!shadowTried_) {
+        shadowTried_ = true;
+        shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
+        shadowModel_ = glGetUniformLocation(shadowProgram_, "uModel");
+        shadowLightViewProj_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
+        glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete || !shadowProgram_) {
+            Log::warn("renderer: no shadow map here; vehicles and props get soft blob shadows");
+            if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+            if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+            shadowFbo_ = shadowTex_ = 0;
+        }
+    }
+    if (!shadowFbo_) return false;
+    bool any = false;
+    for (const DrawItem& it : items)
+        if (it.castShadow && !it.staticMesh && it.color.a > 0.999f) any = true;
+    if (!any) return false;
+
+    // The sun's view of a square around the focus, moved in whole texels so edges do not crawl.
+    Quat look = Quat::lookRotation(sun, std::fabs(sun.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0});
+    Mat4 lightView = Mat4::view({}, look);
+    Vec3 f = lightView.transformPoint(focus);
+    const float texel = 2 * kHalf / kSize;
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    Mat4 proj = Mat4::ortho(f.x - kHalf, f.x + kHalf, f.y - kHalf, f.y + kHalf, -f.z - kDepth, -f.z + kDepth);
+    frame_.lightViewProj = proj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, kSize, kSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);  // slope-scaled bias: no acne on the lit faces
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightViewProj_, 1, GL_FALSE, frame_.lightViewProj.m);
+    glBindVertexArray(vao_);
+    const float reach = kHalf * 1.5f;
+    for (const DrawItem& it : items) {
+        if (!it.castShadow || it.staticMesh || it.color.a <= 0.999f) continue;
+        Vec3 at = it.model.translation();
+        if (std::fabs(at.x - focus.x) > reach || std::fabs(at.z - focus.z) > reach) continue;
+        glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, it.model.m);
+        drawMesh(it.mesh);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
 }
 
 void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& items, const std::vector<BlobShadow>& shadows) {
     drawCalls_ = 0;
     int w = std::max(1, view.width), h = std::max(1, view.height);
-    glViewport(view.x, view.y, w, h);
-    // A letterboxed view clears and draws only its own rect.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(view.x, view.y, w, h);
-    glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
-    glDepthMask(GL_TRUE);
-    // With a sky every pixel is drawn anyway: only depth needs clearing.
-    glClear(ready_ && view.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ready_) {
+        glViewport(view.x, view.y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(view.x, view.y, w, h);
+        glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
         return;
     }
@@ -339,24 +603,61 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     viewProj_ = proj * Mat4::view(view.cameraPosition, view.cameraRotation);
     Vec3 sun = view.sky.sunDirection.normalized();
     if (sun.sqrLength() < 0.5f) sun = Vec3{-0.4f, -1.0f, 0.3f}.normalized();
+    // The view's planes from the rows of its matrix, normalised so distances are in metres.
+    for (int i = 0; i < 6; ++i) {
+        int row = i / 2;
+        float sign = i % 2 == 0 ? 1.0f : -1.0f;
+        std::array<float, 4> pl{};
+        for (int c = 0; c < 4; ++c) pl[static_cast<std::size_t>(c)] = viewProj_.at(3, c) + sign * viewProj_.at(row, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 1e-8f)
+            for (float& v : pl) v /= len;
+        frustum_[static_cast<std::size_t>(i)] = pl;
+    }
+
+    // Everything outside the sun's map (or with no map) reads as lit.
+    frame_.lightViewProj = Mat4::translate({4, 4, 4}) * Mat4::scale({0, 0, 0});
+    // The shadows fall around where the camera looks, a little ahead of it.
+    Vec3 ahead = view.cameraRotation * Vec3{0, 0, 1};
+    Vec3 focus = view.cameraPosition + Vec3{ahead.x, 0, ahead.z}.normalized() * 12.0f + Vec3{0, -3, 0};
+    shadowsDrawn_ = !items.empty() && drawShadowMap(items, sun, focus);
+
+    glViewport(view.x, view.y, w, h);
+    // A letterboxed view clears and draws only its own rect.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, w, h);
+    glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
+    glDepthMask(GL_TRUE);
+    // With a sky every pixel is drawn anyway: only depth needs clearing.
+    glClear(view.drawSky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Vec3 hor = rgb(view.sky.horizonColor);
+    frame_.viewProj = viewProj_;
+    frame_.sunDir = sun;
+    frame_.skyTop = rgb(view.sky.topColor);
+    frame_.skyHorizon = hor;
+    frame_.skyGround = rgb(view.sky.groundColor);
+    frame_.camPos = view.cameraPosition;
+    frame_.fogColor = view.drawSky ? hor : rgb(view.clearColor);
+    frame_.fogNear = std::min(view.mood.fogNear, farZ * 0.3f);
+    frame_.fogFar = std::min(farZ, view.mood.fogFar);
+    frame_.sunColor = rgb(view.mood.sunColor);
+    frame_.groundA = static_cast<float>(view.mood.groundA);
+    frame_.groundB = static_cast<float>(view.mood.groundB);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // meshes are drawn two-sided: mirrored scales stay visible
     glDisable(GL_BLEND);
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj_.m);
-    glUniform3f(u_.sunDir, sun.x, sun.y, sun.z);
-    Vec3 top = rgb(view.sky.topColor), hor = rgb(view.sky.horizonColor), gnd = rgb(view.sky.groundColor);
-    glUniform3f(u_.skyTop, top.x, top.y, top.z);
-    glUniform3f(u_.skyHorizon, hor.x, hor.y, hor.z);
-    glUniform3f(u_.skyGround, gnd.x, gnd.y, gnd.z);
-    glUniform3f(u_.camPos, view.cameraPosition.x, view.cameraPosition.y, view.cameraPosition.z);
-    Vec3 fog = view.drawSky ? hor : rgb(view.clearColor);
-    glUniform3f(u_.fogColor, fog.x, fog.y, fog.z);
-    glUniform2f(u_.fog, std::min(90.0f, farZ * 0.3f), std::min(farZ, 700.0f));
+    // Textures only once there is something to put them on (the first screens have no world).
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, items.empty() ? 0 : textures_.texture());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
+    glVertexAttrib3f(3, 1, 1, 1);  // primitives have no colour of their own per vertex
 
     // Opaque meshes near to far, so hidden pixels are rejected before they are shaded; the
     // background layer after them.
@@ -368,7 +669,8 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     }
     Vec3 cam = view.cameraPosition;
     auto nearness = [cam](const DrawItem* d) {
-        if (d->background) return 1e30f;
+        // Of the background, scenery before the land it stands on, which it hides.
+        if (d->background) return d->staticMesh ? 1e29f : 1e30f;
         Vec3 e = d->patternSize;
         float radius = 0.5f * std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
         return std::max(0.0f, (d->model.translation() - cam).length() - radius);
@@ -377,10 +679,7 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     order.reserve(opaque.size());
     for (const DrawItem* d : opaque) order.emplace_back(nearness(d), d);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [k, d] : order) {
-        setItemUniforms(*d);
-        drawMesh(d->mesh);
-    }
+    for (const auto& [k, d] : order) drawItem(*d);
 
     if (view.drawSky) {
         glDepthMask(GL_FALSE);
@@ -394,17 +693,27 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
         glBindVertexArray(skyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls_;
-        glUseProgram(program_);
         glBindVertexArray(vao_);
     }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!shadows.empty()) {
+    // Blob shadows only where the sun's map does not reach (or there is none).
+    auto mapped = [&](Vec3 p) {
+        if (!shadowsDrawn_) return false;
+        Vec3 s = frame_.lightViewProj.transformPoint(p);
+        return std::fabs(s.x) < 0.95f && std::fabs(s.y) < 0.95f;
+    };
+    bool blobs = false;
+    for (const BlobShadow& sh : shadows)
+        if (!mapped(sh.position)) blobs = true;
+    WorldProgram* blob = blobs ? useProgram(kBlob) : nullptr;
+    if (blob) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2, -2);
         for (const BlobShadow& s : shadows) {
+            if (mapped(s.position)) continue;
             Vec3 up = s.normal.normalized();
             if (up.sqrLength() < 0.5f) up = {0, 1, 0};
             Quat tilt = Quat::lookRotation(Vec3{0, 0, 1} - up * dot(Vec3{0, 0, 1}, up), up);
@@ -414,8 +723,7 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
             it.model = Mat4::trs(s.position + up * 0.03f, tilt * Quat::angleAxis(s.yawDegrees, {0, 1, 0}),
                                  {s.radiusX * 0.2f, 1, s.radiusZ * 0.2f});
             it.color = {0, 0, 0, s.strength};
-            setItemUniforms(it);
-            glUniform1i(u_.surface, 100);
+            setItemUniforms(it, blob->u);
             drawMesh(Primitive::Plane);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -424,15 +732,18 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
         std::sort(translucent.begin(), translucent.end(), [cam](const DrawItem* a, const DrawItem* b) {
             return (a->model.translation() - cam).sqrLength() > (b->model.translation() - cam).sqrLength();
         });
-        for (const DrawItem* it : translucent) {
-            setItemUniforms(*it);
-            drawMesh(it->mesh);
-        }
+        for (const DrawItem* it : translucent) drawItem(*it);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    ++frameNo_;
+    if (frameNo_ % 120 == 0) forgetStaleMeshes();
     checkGl("drawing the world");
 }
 

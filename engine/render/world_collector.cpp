@@ -37,6 +37,7 @@ void walk(GameObject* g, WorldLook& look, WorldDrawList& out) {
         it.color = mr->color;
         it.surface = mr->surface;
         it.patternSize = absVec(mr->size.scaled(pose.scale));
+        it.castShadow = mr->castShadow;
         out.items.push_back(it);
         if (mr->castShadow && mr->color.a > 0.5f) {
             ShadowCaster s;
@@ -66,6 +67,7 @@ void WorldDrawList::addShape(Primitive p, const WorldPose& pose, Vec3 center, Qu
     it.surface = s;
     it.patternSize = absVec(size);
     if (p == Primitive::Cylinder || p == Primitive::Capsule) it.patternSize.y *= 2;
+    it.castShadow = casting;
     items.push_back(it);
 }
 

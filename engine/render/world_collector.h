@@ -34,7 +34,9 @@ struct WorldDrawList {
     std::vector<DrawItem> items;
     std::vector<BlobShadow> shadows;
     std::vector<ShadowCaster> casters;
+    bool casting = false;  // shapes added now go into the sun's shadow map (vehicles, props)
     void clear() {
+        casting = false;
         items.clear();
         shadows.clear();
         casters.clear();

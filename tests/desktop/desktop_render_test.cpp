@@ -164,6 +164,46 @@ TEST_F(DesktopRender, CrashParticlesAreDrawnOnlyWithEffectsOn) {
     EXPECT_LT(cy, on.height * 5 / 6);
 }
 
+// Mean luma step between neighbouring pixels: about 0 on a flat colour, more on a grain.
+double neighbourStep(const Pixels& p, PixelRect r) {
+    double s = 0;
+    int n = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0 + 1; x < r.x1; ++x) {
+            const std::uint8_t *a = p.at(x - 1, y), *b = p.at(x, y);
+            s += std::fabs((0.3 * a[0] + 0.59 * a[1] + 0.11 * a[2]) - (0.3 * b[0] + 0.59 * b[1] + 0.11 * b[2]));
+            ++n;
+        }
+    return n ? s / n : 0;
+}
+
+TEST_F(DesktopRender, LevelSurfacesAreTexturedAndSceneryStandsAround) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setInt("Level", 2);
+    prefs().setInt("CarMode", 1);
+    loadScene("InGame");
+    seconds(2);
+    Pixels px = pixels();
+    // The asphalt beside the car has grain (it was one flat grey).
+    PixelRect road = toPixels({560, 120, 240, 120});
+    EXPECT_GT(neighbourStep(px, road), 1.1) << "asphalt grain (a flat grey steps about 0.5)";
+    // Above the horizon, beside the controls, where there was only sky: hills, mountains, trees.
+    // The sky changes little along a row; outlines against it change a lot.
+    PixelRect band = toPixels({0, 720, 1500, 130});
+    int rowsWithOutlines = 0;
+    for (int y = band.y0; y < band.y1; ++y) {
+        double lo = 255, hi = 0;
+        for (int x = band.x0; x < band.x1; ++x) {
+            const std::uint8_t* q = px.at(x, y);
+            double l = 0.3 * q[0] + 0.59 * q[1] + 0.11 * q[2];
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        if (hi - lo > 30) ++rowsWithOutlines;
+    }
+    EXPECT_GT(rowsWithOutlines, (band.y1 - band.y0) / 2) << "scenery on the horizon";
+}
+
 TEST_F(DesktopRender, ButtonsShowHoverPressedAndDisabledStates) {
     ZV_OPEN_OR_SKIP();
     loadScene("Menu");

@@ -1,10 +1,11 @@
 // The 22 shipped level templates: each builds without a problem and carries a drivable route from
-// its start marker to its finish line or parking bay; every kind of prop appears in at least three
-// levels, at least three end in a bay, the difficulty measure rises with the level number, the
-// ways are within reach of the time allowed, and the bay volumes watch colliders that the starting
-// vehicles really have.
+// its start marker to its finish line or parking bay, with its scenery well clear of the ride;
+// every kind of prop appears in at least three levels, at least three end in a bay, the
+// difficulty measure rises with the level number, the ways are within reach of the time allowed,
+// and the bay volumes watch colliders that the starting vehicles really have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/scenery.h"
 #include "engine/scene_io/scene_io.h"
 #include "game/play/button_controller.h"
 #include "game/play/coin_handler.h"
@@ -106,6 +108,23 @@ float segmentDist(Vec3 p, Vec3 a, Vec3 b) {
     float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0;
     t = std::fmax(0.0f, std::fmin(1.0f, t));
     return std::hypot(p.x - (a.x + abx * t), p.z - (a.z + abz * t));
+}
+
+constexpr float kScenerySafe = 10.0f;  // metres of clearance, past the road's edge and any collider
+
+// Horizontal distance from p to a collider's shape seen from above (its box, or the square
+// around a sphere or capsule), in the collider object's own frame.
+float colliderDist(Vec3 p, const GameObject& g, const engine::Collider& c) {
+    Vec3 half{0.5f, 0.5f, 0.5f};
+    if (auto* b = dynamic_cast<const engine::BoxCollider*>(&c)) half = b->size * 0.5f;
+    else if (auto* s = dynamic_cast<const engine::SphereCollider*>(&c)) half = {s->radius, s->radius, s->radius};
+    else if (auto* k = dynamic_cast<const engine::CapsuleCollider*>(&c)) {
+        float r = std::max(k->radius, k->height * 0.5f);
+        half = {r, r, r};
+    }
+    Vec3 centre = g.transform.transformPoint(c.center);
+    Vec3 local = g.transform.inverseTransformPoint({p.x, centre.y, p.z}) - c.center;
+    return std::hypot(std::max(std::fabs(local.x) - half.x, 0.0f), std::max(std::fabs(local.z) - half.z, 0.0f));
 }
 
 struct LevelTemplates : ::testing::Test {
@@ -313,6 +332,57 @@ TEST_F(LevelTemplates, BayVolumesWatchVehicleColliders) {
         }
     }
     EXPECT_GE(bays, 9);
+}
+
+// Seen from above, no scenery item comes within a safe distance of the road along the route, of
+// any collider of the level (the fall zone under everything aside) or of the way a mover drives
+// off; every level has the things that make it a place, and the four moods all appear.
+TEST_F(LevelTemplates, SceneryKeepsClearOfTheRouteAndEveryCollider) {
+    std::set<engine::SceneryMood> moods;
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        auto root = build(n);
+        ASSERT_TRUE(root);
+        auto* scenery = root->getComponent<engine::Scenery>();
+        auto* route = root->getComponent<game::LevelRoute>();
+        ASSERT_NE(scenery, nullptr);
+        ASSERT_NE(route, nullptr);
+        moods.insert(scenery->mood);
+
+        std::set<engine::SceneryKind> kinds;
+        for (const engine::SceneryItem& it : scenery->items) {
+            kinds.insert(it.kind);
+            Vec3 p = root->transform.transformPoint(it.position);
+            float reach = 0.5f * std::max(it.size.x, it.size.z);  // its footprint, whatever the yaw
+            std::string what = "item at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+
+            float toRoad = 1e9f;
+            for (std::size_t i = 1; i < route->waypoints.size(); ++i)
+                toRoad = std::min(toRoad, segmentDist(p, root->transform.transformPoint(route->waypoints[i - 1]),
+                                                      root->transform.transformPoint(route->waypoints[i])));
+            EXPECT_GE(toRoad - reach, route->roadWidth * 0.5f + kScenerySafe) << what;
+
+            walk(root.get(), [&](GameObject* g) {
+                if (g->getComponent<game::fallHandler>()) return;  // the void under the whole level
+                for (const auto& comp : g->components())
+                    if (auto* c = dynamic_cast<const engine::Collider*>(comp.get()))
+                        EXPECT_GE(colliderDist(p, *g, *c) - reach, kScenerySafe) << what << " near " << g->name;
+                if (auto* ai = g->getComponent<game::SimpleAI>(); ai && ai->destination) {
+                    // A mover drives off the road to its destination.
+                    float d = segmentDist(p, g->transform.position(), ai->destination->transform.position());
+                    EXPECT_GE(d - reach - 2.0f, kScenerySafe) << what << " on the way of " << g->name;
+                }
+            });
+            if (it.kind != engine::SceneryKind::Cloud) EXPECT_LE(it.position.y, scenery->ground + 0.01f) << what << " stands on the land";
+        }
+        // What makes it a place: a horizon, growth or stone near by, and a sky with clouds.
+        EXPECT_TRUE(kinds.count(engine::SceneryKind::Mountain) || kinds.count(engine::SceneryKind::Hill));
+        EXPECT_TRUE(kinds.count(engine::SceneryKind::Tree) || kinds.count(engine::SceneryKind::Pine) || kinds.count(engine::SceneryKind::Cactus));
+        EXPECT_TRUE(kinds.count(engine::SceneryKind::Rock));
+        EXPECT_TRUE(kinds.count(engine::SceneryKind::Cloud));
+        EXPECT_GE(scenery->items.size(), 40u);
+    }
+    EXPECT_EQ(moods.size(), 4u) << "day, dusk, desert and snow";
 }
 
 }  // namespace

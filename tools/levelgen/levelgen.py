@@ -7,7 +7,8 @@ kicker jumps, "Wheel" hazards at the road edge, movers that leave the road when 
 them is passed, a trigger button with its animated gate, motorbike camera triggers around ramps and
 jumps, save points, direction signs before corners, a fall zone under the whole level, and a finish
 line or (levels 5, 11, 17, 22) a parking bay. The route (ordered waypoints from the start marker to
-the finish or the middle of the bay) is stored on the level root as a `LevelRoute` component.
+the finish or the middle of the bay) is stored on the level root as a `LevelRoute` component, and
+the level's mood and scenery (scenery.py) as a `Scenery` component.
 
 Everything grows with the level number (length, corners and their angles, hazards, a narrower
 road), and the generator refuses to write a set whose difficulty measure does not rise strictly.
@@ -22,10 +23,12 @@ import json
 import math
 import os
 import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from jsonfmt import dump  # noqa: E402
+import scenery  # noqa: E402
 
 LEVELS = 22
 PARKING_LEVELS = {5, 11, 17, 22}
@@ -33,6 +36,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT_DIR = os.path.join(ROOT, "assets", "templates", "levels")
 
 ROAD_THICK = 1.0
+FALL_Y, FALL_DEPTH = -11.0, 10.0   # the fall zone's middle and depth
+LAND_BELOW_FALL = 4.0              # the drawn land lies this far under the fall zone
 SPAWN_LIFT = 0.3     # start marker, pickups and save points sit this far above the road
 MAX_STEP = 8.0       # waypoint spacing
 # The names of the vehicle colliders the parking bay volumes watch (vehicle templates carry them).
@@ -423,7 +428,7 @@ def build_level(n):
     zs_ = [p[2] for p in lv.route]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs_) + max(zs_)) / 2
     sx, sz = max(xs) - min(xs) + 120, max(zs_) - min(zs_) + 120
-    lv.obj("FallZone", (cx, -11.0, cz), components=[box((sx, 10.0, sz), trigger=True), comp("fallHandler")])
+    lv.obj("FallZone", (cx, FALL_Y, cz), components=[box((sx, FALL_DEPTH, sz), trigger=True), comp("fallHandler")])
     return lv
 
 
@@ -479,10 +484,15 @@ def to_json(lv):
         "name": lv.name,
         "active": False,
         "components": [comp("LevelRoute", waypoints=[vec(p) for p in lv.route], parking=lv.parking,
-                            cruiseSpeed=cruise_speed(lv.n), roadWidth=lv.width)],
+                            cruiseSpeed=cruise_speed(lv.n), roadWidth=lv.width),
+                       {"type": "Scenery", "fields": scenery.build(lv, FALL_Y - FALL_DEPTH / 2 - LAND_BELOW_FALL)}],
         "children": lv.children,
     }
-    return dump({"object": root})
+    # One scenery item a line: there are hundreds of them.
+    return _ITEM.sub(lambda m: "{" + " ".join(x.strip() for x in m.group(1).split("\n")) + "}", dump({"object": root}))
+
+
+_ITEM = re.compile(r'\{\s*\n(\s*"kind": "\w+",\s*\n\s*"position": \[[^\]]*\],\s*\n\s*"size": \[[^\]]*\],\s*\n\s*"yaw": [-\d.]+)\s*\n\s*\}')
 
 
 def main():
