@@ -42,6 +42,9 @@ struct Option {
     const char* alias;  // the short form, or null
     bool takesValue;
     std::function<bool(const std::string& value, std::string& error)> apply;
+    // An option taking several words (then takesValue is false and apply unused).
+    std::size_t words = 0;
+    std::function<bool(const std::vector<std::string>& values, std::string& error)> applyWords = nullptr;
 };
 
 Option flag(const char* name, const char* alias, bool& target, bool to = true) {
@@ -74,6 +77,17 @@ bool applyOptions(const std::vector<std::string>& args, const std::vector<Option
                 return false;
             }
             rest->push_back(a);
+            continue;
+        }
+        if (o->words > 0) {
+            if (i + o->words >= args.size()) {
+                error = a + " needs " + std::to_string(o->words) + " values";
+                return false;
+            }
+            std::vector<std::string> values(args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                            args.begin() + static_cast<std::ptrdiff_t>(i + 1 + o->words));
+            i += o->words;
+            if (!o->applyWords(values, error)) return false;
             continue;
         }
         std::string v;
@@ -122,6 +136,25 @@ bool parseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
              out.sets.push_back(v);
              return true;
          }},
+        text("--replay", out.replay, "--replay needs a file name"),
+        {"--export-run", nullptr, false, nullptr, 3,
+         [&out](const std::vector<std::string>& v, std::string& error) {
+             if (!parseNumber(v[0], 1, 1000000, out.exported.level)) {
+                 error = "--export-run needs a level number from 1, found \"" + v[0] + "\"";
+                 return false;
+             }
+             if (!parseNumber(v[1], 1, 3, out.exported.vehicleClass)) {
+                 error = "--export-run needs a vehicle class 1, 2 or 3, found \"" + v[1] + "\"";
+                 return false;
+             }
+             if (v[2].empty()) {
+                 error = "--export-run needs a file name";
+                 return false;
+             }
+             out.exported.file = v[2];
+             out.exportRun = true;
+             return true;
+         }},
     };
     if (!applyOptions(args, table, nullptr, error)) return false;
     if (out.help) return true;
@@ -129,7 +162,12 @@ bool parseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
         error = "--script and --demo cannot be used together";
         return false;
     }
-    if (out.headless && out.script.empty() && !out.demo) {
+    const int jobs = !out.script.empty() + out.demo + !out.replay.empty() + out.exportRun;
+    if (jobs > 1 && (!out.replay.empty() || out.exportRun)) {
+        error = "--replay and --export-run go alone, without --script, --demo or each other";
+        return false;
+    }
+    if (out.headless && jobs == 0) {
         error = "--headless needs --script FILE or --demo";
         return false;
     }
@@ -177,7 +215,7 @@ bool parseDesktopArgs(const std::vector<std::string>& args, DesktopOptions& out,
 }
 
 bool wantsWindow(const DesktopOptions& o) {
-    if (o.runner.headless || o.runner.help) return false;
+    if (o.runner.headless || o.runner.help || o.runner.exportRun) return false;
     if (o.window) return true;
     return o.runner.script.empty();
 }
@@ -186,6 +224,8 @@ std::string runnerUsage() {
     return "usage: zevrando --headless --script FILE [--data-dir DIR] [--seed N] [--fps N] [--set key=value]...\n"
            "                [--assets DIR] [--verbose]\n"
            "       zevrando --headless --demo [--data-dir DIR] [--seed N] [--assets DIR]\n"
+           "       zevrando --headless --replay FILE [--data-dir DIR] [--assets DIR]\n"
+           "       zevrando --export-run LEVEL CLASS FILE [--data-dir DIR]\n"
            "       zevrando --help\n"
            "\n"
            "  --headless        run without a window (tests, automation, the demo)\n"
@@ -200,7 +240,12 @@ std::string runnerUsage() {
            "  --seed N          seed of the random numbers (default 1)\n"
            "  --fps N           frames per second of game time (default 60); frames run as fast as they can\n"
            "  --set key=value   override a setting of config/settings.toml (repeatable)\n"
-           "  --verbose         echo script lines and journal lines as they happen\n";
+           "  --verbose         echo script lines and journal lines as they happen\n"
+           "  --replay FILE     show a shared run (a file of --export-run) from the follow camera, in the\n"
+           "                    window (with --headless: played through, then it says where it ended)\n"
+           "  --export-run LEVEL CLASS FILE\n"
+           "                    write the stored ghost of a level and vehicle class (1 rally, 2 retro,\n"
+           "                    3 bikes) to FILE, to share it or to add to a bug report\n";
 }
 
 std::string defaultDataDir() {
@@ -221,6 +266,7 @@ std::string desktopUsage() {
     return "       zevrando [--data-dir DIR] [--seed N] [--assets DIR] [--set key=value]... [window options]\n"
            "       zevrando --demo [window options]   (the game plays itself in the window)\n"
            "       zevrando --window --script FILE [window options]\n"
+           "       zevrando --replay FILE [window options]   (a shared run, shown in the window)\n"
            "\n"
            "  With no --headless the game opens its window (when there is no display it says so and\n"
            "  runs the headless demo). Window options:\n"

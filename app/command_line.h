@@ -30,6 +30,14 @@ struct RunnerOptions {
     std::uint32_t seed = 1;
     double fps = 60;
     std::vector<std::string> sets;  // "key=value", applied in order over the settings file
+    std::string replay;             // --replay FILE: play a shared run (in the window unless --headless)
+    struct ExportRun {
+        int level = 0;
+        int vehicleClass = 0;
+        std::string file;
+    };
+    bool exportRun = false;  // --export-run LEVEL CLASS FILE: write the stored ghost and end
+    ExportRun exported;
 };
 
 struct DesktopOptions {

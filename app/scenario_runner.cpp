@@ -66,9 +66,11 @@ void ScenarioRunner::start(bool sceneLineFollows) {
     if (started_) return;
     started_ = true;
     if (sceneLineFollows) return;
-    if (!engine_->loadSceneNow(StartScene))
-        fail(std::string("the start scene \"") + StartScene + "\" loaded",
-             std::string("no scene \"") + StartScene + "\" in " + options_.assets + "/scenes");
+    // A replay shows its level straight away.
+    const char* scene = options_.replay.empty() ? StartScene : ReplayScene;
+    if (!engine_->loadSceneNow(scene))
+        fail(std::string("the start scene \"") + scene + "\" loaded",
+             std::string("no scene \"") + scene + "\" in " + options_.assets + "/scenes");
     runFrames(1);
 }
 

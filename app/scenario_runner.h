@@ -21,6 +21,7 @@ namespace engine {
 class ScenarioRunner : public ScenarioContext {
 public:
     static constexpr const char* StartScene = "Splash";
+    static constexpr const char* ReplayScene = "InGame";  // --replay
 
     ScenarioRunner(RunnerOptions options, std::ostream& out, std::ostream& err);
     ~ScenarioRunner() override;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -31,7 +32,8 @@ using engine::Vec3;
 
 namespace {
 
-constexpr engine::Color kGhostColor{0.55f, 0.85f, 1.0f, 0.38f};
+// Two faces of each part are blended, so the ghost looks about twice as solid as this.
+constexpr engine::Color kGhostColor{0.45f, 0.9f, 1.0f, 0.3f};
 constexpr engine::Color kReplayColor{0.98f, 0.76f, 0.22f, 1.0f};
 constexpr const char* kSteerWheel = "SteerWheel";
 
@@ -49,6 +51,8 @@ void addMesh(GameObject* g, const char* mesh, Vec3 center, Vec3 size, engine::Co
     m->rotation = rotation;
     m->color = c;
     m->castShadow = c.a > 0.9f;
+    // A ghost glows in its own colour whatever the light; a replay's vehicle is lit as any.
+    if (c.a < 0.9f) m->surface = engine::Surface::Unlit;
 }
 
 // A vehicle shape without physics: body, cabin (cars), wheels and rider, measured on `model` (the
@@ -264,7 +268,14 @@ void GhostRun::LateUpdate() {
         replayTime += engine::Time::deltaTime();
         GameObject* r = replayVehicle.get();
         if (r) pose(r, replayRun_.at(replayTime), 30);
-        if (replayTime >= replayRun_.duration()) endReplay();
+        if (replayTime >= replayRun_.duration()) {
+            replayEnded = true;
+            if (r) replayEndPosition = r->transform.position();
+            endReplay();
+        } else if (engine::Input::getKeyDown("escape")) {
+            // The back key ends a replay as the skip button does.
+            endReplay();
+        }
     }
 }
 
@@ -284,6 +295,7 @@ void GhostRun::startReplay(const GhostRecording& run, bool standalone) {
     if (!gm || !e || run.empty()) return;
     replayRun_ = run;
     replaying = true;
+    replayEnded = false;
     replayTime = 0;
     GameObject* player = gm->player.get();
     if (GameObject* old = replayVehicle.get()) e->destroy(old);
@@ -307,10 +319,15 @@ void GhostRun::startReplay(const GhostRecording& run, bool standalone) {
     engine::Canvas* canvas = pages ? pages->getComponent<engine::Canvas>() : nullptr;
     pagesCanvasWasOn_ = canvas && canvas->enabled;
     if (canvas) canvas->enabled = false;
+    // The controls and the timer go too: only the replay and its skip button are on screen.
+    engine::Canvas* controls = gm->canvasControl.get();
+    controlsWereOn_ = controls && controls->enabled;
+    if (controls) controls->enabled = false;
     setShown(replayOverlay, true);
     if (standalone) {
-        // Nothing of the ride of our own shows: its controls, its timer and its vehicle.
+        // Nothing of the ride of our own shows or acts: its controls, its timer, its vehicle.
         gm->stopTimer = true;
+        gm->isPageThere = true;
         gm->HideAllInGameContent();
     }
     Log::info("GhostRun: replay of level " + std::to_string(run.level) + " (" + std::to_string(run.duration()) + " s)");
@@ -338,6 +355,7 @@ void GhostRun::endReplay() {
     if (kits::CarCamera* cc = gm->vehicleCam.get()) cc->gameObject()->SetActive(carCamWasActive_);
     if (GameObject* pages = gm->canvasPages.get())
         if (auto* canvas = pages->getComponent<engine::Canvas>()) canvas->enabled = pagesCanvasWasOn_;
+    if (engine::Canvas* controls = gm->canvasControl.get()) controls->enabled = controlsWereOn_;
 }
 
 ZV_TYPE(GhostRun, engine::Behaviour) {
@@ -350,6 +368,8 @@ ZV_TYPE(GhostRun, engine::Behaviour) {
     t.field("ghostSeconds", &GhostRun::ghostSeconds);
     t.field("replaying", &GhostRun::replaying);
     t.field("replayTime", &GhostRun::replayTime);
+    t.field("replayEnded", &GhostRun::replayEnded);
+    t.field("replayEndPosition", &GhostRun::replayEndPosition);
     t.field("lastRunSeconds", &GhostRun::lastRunSeconds);
     t.field("lastRunBytes", &GhostRun::lastRunBytes);
     t.field("lastRunKept", &GhostRun::lastRunKept);

@@ -56,6 +56,8 @@ public:
     float ghostSeconds = 0; // length of the ghost ridden against
     bool replaying = false;
     float replayTime = 0;
+    bool replayEnded = false;         // the last replay played to its end (not skipped)
+    engine::Vec3 replayEndPosition{}; // where the last replay ended
     float lastRunSeconds = 0;  // length of the last run recorded to its end
     int lastRunBytes = 0;      // its size in the file form
     bool lastRunKept = false;  // it became the level's ghost
@@ -97,7 +99,7 @@ private:
     // What the replay changed, to put back.
     ObjRef hiddenPlayer_;
     ObjRef cameraTargetBefore_;
-    bool bikeCamWasActive_ = false, carCamWasActive_ = false, pagesCanvasWasOn_ = false;
+    bool bikeCamWasActive_ = false, carCamWasActive_ = false, pagesCanvasWasOn_ = false, controlsWereOn_ = false;
 };
 
 }  // namespace game

@@ -3,7 +3,10 @@
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/core/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/time/time.h"
+#include "game/play/ghost_recording.h"
+#include "game/play/ghost_run.h"
 #include "kits/effects/particles.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/player_locator.h"
@@ -233,6 +236,80 @@ TEST_F(DesktopRender, ButtonsShowHoverPressedAndDisabledStates) {
     frames(2);
     double disabled = meanLuma(pixels(), face);
     EXPECT_LT(disabled, normal - 15);
+}
+
+}  // namespace
+}  // namespace zvtest
+
+namespace zvtest {
+namespace {
+
+// The racing ghost is drawn see-through: where it stands, the frame is a blend of what lies
+// behind it and of the same ghost drawn solid.
+TEST_F(DesktopRender, GhostIsDrawnTranslucent) {
+    ZV_OPEN_OR_SKIP();
+    game::GhostRecording run;
+    run.level = 2;
+    run.vehicleClass = 1;
+    run.vehicle = 1;
+    for (int i = 0; i <= 60 * 30; ++i) run.add(i / 30.0, {0, 0, 0}, {}, {}, false);
+    prefs().setInt("Level", 2);
+    prefs().setInt("CarMode", 1);
+    prefs().setBlob(game::GhostRun::ghostKey(2, 1), run.encode());
+    loadScene("InGame");
+    seconds(2.5);
+    game::GhostRun* ghosts = game::GhostRun::instance.get();
+    ASSERT_NE(ghosts, nullptr);
+    engine::GameObject* ghost = ghosts->ghost.get();
+    ASSERT_NE(ghost, nullptr) << "the stored ghost rides";
+    // Held where the camera looks, a few metres ahead of it.
+    ghosts->setEnabled(false);
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Quat look = cam->transform().rotation();
+    ghost->transform.localPosition = cam->transform().position() + look * engine::Vec3{0, -0.9f, 5.5f};
+    ghost->transform.localRotation = look * engine::Quat::angleAxis(90, {0, 1, 0});
+    frames(3);
+    const Pixels shown = pixels();
+    ghost->SetActive(false);
+    frames(1);
+    const Pixels behind = pixels();
+    ghost->SetActive(true);
+    std::vector<engine::MeshRenderer*> parts;
+    for (engine::MeshRenderer* m : engine().findObjectsOfType<engine::MeshRenderer>()) {
+        engine::Transform* t = &m->gameObject()->transform;
+        while (t->parent()) t = t->parent();
+        if (t == &ghost->transform) parts.push_back(m);
+    }
+    ASSERT_FALSE(parts.empty());
+    for (engine::MeshRenderer* m : parts) {
+        EXPECT_LT(m->color.a, 0.6f);
+        m->color.a = 1;
+    }
+    frames(1);
+    const Pixels solid = pixels();
+
+    // Over the pixels the solid ghost changes, how far the see-through one goes from the
+    // background toward it.
+    double along = 0, span = 0;
+    int covered = 0;
+    for (int y = 0; y < solid.height; ++y)
+        for (int x = 0; x < solid.width; ++x) {
+            double d2 = 0, dot = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double d = solid.at(x, y)[c] - behind.at(x, y)[c];
+                d2 += d * d;
+                dot += (shown.at(x, y)[c] - behind.at(x, y)[c]) * d;
+            }
+            if (d2 < 60 * 60) continue;
+            ++covered;
+            along += dot;
+            span += d2;
+        }
+    ASSERT_GT(covered, 2000) << "the ghost is on screen";
+    const double alpha = along / span;
+    EXPECT_GT(alpha, 0.2) << "the ghost shows";
+    EXPECT_LT(alpha, 0.7) << "what lies behind the ghost shows through it";
 }
 
 }  // namespace

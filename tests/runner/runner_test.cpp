@@ -336,6 +336,17 @@ TEST(RunnerOptions, Table) {
         {{"--headless", "--script", "a", "--set", "=1"}, "--set needs key=value"},
         {{"--headless", "--script", "a", "--demo"}, "cannot be used together"},
         {{"--window"}, "unknown option \"--window\""},
+        {{"--headless", "--replay", "run.ghost"}, ""},
+        {{"--replay", "run.ghost", "--data-dir", "d"}, ""},
+        {{"--replay"}, "--replay needs a value"},
+        {{"--replay", ""}, "--replay needs a file name"},
+        {{"--replay", "a", "--script", "s"}, "go alone"},
+        {{"--export-run", "3", "1", "out.ghost", "--data-dir", "d"}, ""},
+        {{"--export-run", "3", "1"}, "--export-run needs 3 values"},
+        {{"--export-run", "0", "1", "f"}, "needs a level number"},
+        {{"--export-run", "3", "4", "f"}, "needs a vehicle class 1, 2 or 3"},
+        {{"--export-run", "3", "1", ""}, "needs a file name"},
+        {{"--export-run", "3", "1", "f", "--replay", "g"}, "go alone"},
     };
     for (const Case& c : cases) {
         engine::RunnerOptions o;

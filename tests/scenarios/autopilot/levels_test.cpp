@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "game/play/coin_handler.h"
 #include "game/play/game_manager.h"
 #include "game/play/gear_manager.h"
+#include "game/play/ghost_run.h"
 #include "game/play/level_route.h"
 #include "game/progress/game_data.h"
 #include "kits/vehicle/drive_controls.h"
@@ -32,6 +35,7 @@
 using game::Autopilot;
 using game::GameData;
 using game::GameManager;
+using game::GhostRun;
 
 namespace {
 
@@ -95,6 +99,7 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotAndScored) {
     float highestFill = 0;
     bool completed = false;
     double runSeconds = 0;
+    engine::Vec3 endPosition{};
     const int limit = static_cast<int>((allowed + 15) * 60);
     for (int f = 0; f < limit && !completed; ++f) {
         e.frame(kFrame);
@@ -109,6 +114,7 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotAndScored) {
                 << " (time out or failure) after " << engine::Time::timeAsDouble() - sceneStart << " s";
             completed = true;
             runSeconds = engine::Time::timeAsDouble() - static_cast<double>(gm->_startTime);
+            endPosition = player->transform.position();
         }
     }
     ASSERT_TRUE(completed) << "no completion within " << allowed + 15 << " s; the autopilot was " << Autopilot::state
@@ -151,6 +157,49 @@ TEST_P(EveryLevel, IsFinishedByTheAutopilotAndScored) {
     EXPECT_EQ(Autopilot::state, "waiting") << "hands off while the page is up";
     EXPECT_EQ(Autopilot::lastRide, "finished");
     EXPECT_NEAR(Autopilot::lastRideSeconds, runSeconds, 1e-3);
+
+    // The ride, a new best, is the level's ghost for the class now: the whole timer run.
+    GhostRun* ghosts = GhostRun::instance.get();
+    ASSERT_NE(ghosts, nullptr);
+    EXPECT_TRUE(ghosts->lastRunKept);
+    EXPECT_NEAR(ghosts->lastRunSeconds, runSeconds, 0.002);
+    std::optional<game::GhostRecording> stored = GhostRun::storedGhost(r.level, r.carMode);
+    ASSERT_TRUE(stored) << "no readable ghost stored";
+    EXPECT_NEAR(stored->duration(), runSeconds, 0.002);
+    EXPECT_LT((stored->at(1e9).position - endPosition).length(), 0.002f);
+    std::printf("ghost of level %d on %s: %.1f s, %zu bytes\n", r.level, r.name, stored->duration(), stored->encode().size());
+    // Its replay ends within a frame of where the run ended, at the same place.
+    Autopilot::setEnabled(false);
+    ghosts->OnReplay();
+    ASSERT_TRUE(ghosts->replaying);
+    int replayFrames = 0;
+    while (ghosts->replaying && replayFrames < static_cast<int>((runSeconds + 5) * 60)) {
+        e.frame(kFrame);
+        ++replayFrames;
+    }
+    EXPECT_TRUE(ghosts->replayEnded);
+    EXPECT_GE(ghosts->replayTime, runSeconds - 0.002);
+    EXPECT_LE(ghosts->replayTime, runSeconds + kFrame + 0.002) << "the replay ran on past the end of the run";
+    EXPECT_LT((ghosts->replayEndPosition - endPosition).length(), 0.002f)
+        << "ended at " << ghosts->replayEndPosition.x << " " << ghosts->replayEndPosition.y << " " << ghosts->replayEndPosition.z;
+    EXPECT_TRUE(gm->player && gm->player->activeSelf()) << "the vehicle is back after the replay";
+
+    // The next ride races it: the same ride meets the ghost where the first one was.
+    ASSERT_TRUE(e.loadSceneNow("InGame"));
+    e.frame(kFrame);
+    Autopilot::setEnabled(true);
+    for (int f = 0; f < 6 * 60; ++f) e.frame(kFrame);
+    GhostRun* next = GhostRun::instance.get();
+    GameManager* gm2 = GameManager::instance.get();
+    ASSERT_TRUE(next && gm2 && gm2->player);
+    ASSERT_TRUE(next->ghost) << "no ghost rides";
+    EXPECT_NEAR(next->ghostSeconds, runSeconds, 0.002);
+    EXPECT_TRUE(next->ghost->activeSelf());
+    // On the clock of the timer run: where the stored run was that long after its start.
+    const double t = engine::Time::timeAsDouble() - static_cast<double>(gm2->_startTime);
+    EXPECT_LT((next->ghost->transform.position() - stored->at(t).position).length(), 0.01f);
+    // And the same ride is about there too (the bikes sway a little from ride to ride).
+    EXPECT_LT((next->ghost->transform.position() - gm2->player->transform.position()).length(), 2.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutopilotRides, EveryLevel, ::testing::ValuesIn(allRides()), [](const auto& info) {
