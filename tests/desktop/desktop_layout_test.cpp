@@ -16,6 +16,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "game/frontend/page_tween.h"
+#include "game/play/game_manager.h"
+#include "game/progress/game_data.h"
+#include "game/rewards/j_free_credit.h"
 #include "game/rewards/pop_up_manager.h"
 #include "kits/ads/display_ads.h"
 
@@ -339,6 +342,16 @@ TEST_F(DesktopLayout, CarMenuPagesCardsVehiclesAndPopups) {
         {"settings", "click OnSettingOpen\nwait 1.2"},
         {"settings, tilt chosen", "click SetControl 1\nwait 0.5"},
         {"shop", "click OnSettingsClose\nwait 1\nclick OnShop\nwait 1.2"},
+    });
+    // The free-credit panel, as the ad switchboard brings it in.
+    game::PageTween* credits = nullptr;
+    for (game::JFreeCredit* f : engine().findObjectsOfType<game::JFreeCredit>())
+        credits = f->getComponent<game::PageTween>();
+    ASSERT_NE(credits, nullptr);
+    credits->TweenPage();
+    walk({{"free credits", "wait 1.2"}});
+    credits->DeTweenPage();
+    walk({
         {"level selection", "click OnShopClose\nwait 1\nclick OnPlayAtMenu\nwait 1.5"},
         {"bike page", "click OnLevelClick 1\nwait 1.5"},
         {"bike page, locked bike", "click OnNextPlayer\nwait 1"},
@@ -372,6 +385,7 @@ TEST_F(DesktopLayout, BikeMenuPages) {
         {"bike menu bikes", "click LevelClick 1\nwait 1.5"},
         {"bike menu locked bike", "click NextClick\nwait 1"},
     });
+    popups("bike menu");
     engine::Settings::reset();
 }
 
@@ -386,14 +400,25 @@ TEST_F(DesktopLayout, PlayAndResultPages) {
         {"paused", "click OnPauseBtn\nwait 1"},
         {"time up", "click OnHidePause\nwait 0.5\ncall GameManager.OnSaveMe\nwait 1.5"},
         {"level failed", "click OnCloseSaveMe\nwait 1.5"},
+    });
+    // Back on a second failed level brings the free-coins offer.
+    game::GameManager::levelFailedCount = 1;
+    walk({
+        {"failed reward page", "call GameManager.OnBacKButton\nwait 1.5"},
         {"crash offer", "set int Level 3\nscene InGame\nwait 2\nplace player at tag:SavePoint 0\nwait 0.2\ncall GameManager.LevelFailedByCrash\nwait 3.5"},
-        {"level cleared", "set int Level 3\nscene InGame\nwait 2\nplace player at OnFinished\nwait 6"},
-        {"lucky boxes", "click OnPlayCom\nwait 1.5"},
+        {"level cleared", "scene InGame\nwait 2\nplace player at OnFinished\nwait 6"},
+    });
+    // More than a minute since the last offer: next brings the minutes reward.
+    game::GameData::startTime = -100;
+    walk({
+        {"minutes reward", "click OnPlayCom\nwait 1.5"},
+        {"lucky boxes", "set int Level 4\nscene InGame\nwait 2\nplace player at OnFinished\nwait 6\nclick OnPlayCom\nwait 1.5"},
         {"lucky box opened", "click ShowRewards 2\nwait 1.5"},
         {"loading", "click OnLucky\nwait 0.3"},
         {"bike in play, parking level", "set int Level 5\nset int CarMode 3\nscene InGame\nwait 2.5"},
         {"game won", "set int Level 16\nset int CarMode 1\nscene InGame\nwait 2\nplace player at OnFinished\nwait 6"},
     });
+    popups("in play");
 }
 
 // The banner really drawn over a level: the controls near the top still show their own colours.
