@@ -72,6 +72,7 @@ public:
     const SceneRenderer& sceneRenderer() const { return scene_; }
     const ParticleRenderer& particleRenderer() const { return particles_; }
     const UiRenderer& uiRenderer() const { return ui_; }
+    UiRenderer& uiRenderer() { return ui_; }
     // Milliseconds from open() to the first frame on screen.
     double firstFrameMs() const { return firstFrameMs_; }
     // Milliseconds from the process's start to the first frame on screen (-1: unknown).

@@ -161,7 +161,7 @@ bool ServiceScreens::pointerDown(Vec2 p) {
     }
     if (share_.open || board_ != Board::None) return true;
     // A banner takes its own taps (it would open the advertiser's page; the stand-in has none).
-    if (banners_ > 0 && Rect{480, 970, 960, 110}.contains(p)) return true;
+    if (banners_ > 0 && kBanner.contains(p)) return true;
     return false;
 }
 
@@ -180,7 +180,7 @@ bool ServiceScreens::pointerUp(Vec2 p) {
         if (kBoardClose.contains(p) || !kBoardPanel.contains(p)) board_ = Board::None;
         return true;
     }
-    return banners_ > 0 && Rect{480, 970, 960, 110}.contains(p);
+    return banners_ > 0 && kBanner.contains(p);
 }
 
 bool ServiceScreens::back() {

@@ -33,6 +33,8 @@ class ServiceScreens {
 public:
     // Canvas layout of the full-screen ad's close button (tests press it).
     static constexpr Rect kAdClose{1700, 900, 160, 120};
+    // The network banner's strip at the top of the canvas (scenes keep their controls clear of it).
+    static constexpr Rect kBanner{480, 970, 960, 110};
     static constexpr double kInterstitialSeconds = 3;
     static constexpr double kRewardedSeconds = 5;
 

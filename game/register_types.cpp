@@ -70,6 +70,7 @@
     X(zvType_TriggerHandler) \
     X(zvType_TriggerMoveAI) \
     X(zvType_VipBonusImage) \
+    X(zvType_RideGauges) \
     X(zvType_GameData) \
     X(zvModule_game_data) \
     X(zvType_PrefSetUpManager) \

@@ -365,26 +365,48 @@ void UiRenderer::picture(Rect r, const std::shared_ptr<const Picture>& p, Color 
     quadPx(px.min(), px.max(), {uv.x, uv.y}, {uv.x + uv.width, uv.y + uv.height}, tint, textureOf(p));
 }
 
-void UiRenderer::text(Rect r, const std::string& s, int fontSize, Color c, TextAnchor anchor, const std::string& font,
-                      Vec2 scale) {
-    if (!text_ || !text_->available() || s.empty() || c.a <= 0 || fontSize <= 0) return;
-    if (!(std::fabs(scale.x) > 1e-4f) || !(std::fabs(scale.y) > 1e-4f)) return;
+bool UiRenderer::textBox(Rect r, const std::string& s, int fontSize, TextAnchor anchor, const std::string& font,
+                         Vec2 scale, Rect& box, const TextImage** image) {
+    if (!text_ || !text_->available() || s.empty() || fontSize <= 0) return false;
+    if (!(std::fabs(scale.x) > 1e-4f) || !(std::fabs(scale.y) > 1e-4f)) return false;
     int px = static_cast<int>(std::lround(static_cast<float>(fontSize) * map_.scale));
-    if (px < 3) return;
+    if (px < 3) return false;
     int ai = static_cast<int>(anchor);
     int hAlign = ai % 3, vAlign = ai / 3;  // 0 upper/left, 1 middle/centre, 2 lower/right
     int wrap = static_cast<int>(std::lround(r.width / std::fabs(scale.x) * map_.scale));
     const TextImage* img = text_->get(s, font, px, std::max(wrap, 1), hAlign);
-    if (!img) return;
-    Rect box = toPixels(r);
+    if (!img) return false;
+    Rect pxBox = toPixels(r);
     float w = static_cast<float>(img->width) * std::fabs(scale.x);
     float h = static_cast<float>(img->height) * std::fabs(scale.y);
-    float x = hAlign == 0 ? box.x : hAlign == 1 ? box.x + (box.width - w) * 0.5f : box.x + box.width - w;
-    float yTop = vAlign == 0 ? box.y + box.height : vAlign == 1 ? box.y + (box.height + h) * 0.5f : box.y + h;
+    float x = hAlign == 0 ? pxBox.x : hAlign == 1 ? pxBox.x + (pxBox.width - w) * 0.5f : pxBox.x + pxBox.width - w;
+    float yTop = vAlign == 0 ? pxBox.y + pxBox.height : vAlign == 1 ? pxBox.y + (pxBox.height + h) * 0.5f : pxBox.y + h;
     if (std::fabs(scale.x - 1) < 1e-3f && std::fabs(scale.y - 1) < 1e-3f) {
         x = std::round(x);
         yTop = std::round(yTop);
     }
+    box = {x, yTop - h, w, h};
+    if (image) *image = img;
+    return true;
+}
+
+Rect UiRenderer::textRectOnCanvas(const Text& t, const RectTransform& rt, int* lines) {
+    Rect px;
+    const TextImage* img = nullptr;
+    if (!textBox(rt.worldRectOnCanvas(), t.text, t.fontSize, t.alignment, t.font, canvasScaleOf(rt.gameObject()), px, &img))
+        return {};
+    if (lines) *lines = img->lines;
+    Vec2 a = map_.toCanvas(px.min()), b = map_.toCanvas(px.max());
+    return Rect::fromMinMax(a, b);
+}
+
+void UiRenderer::text(Rect r, const std::string& s, int fontSize, Color c, TextAnchor anchor, const std::string& font,
+                      Vec2 scale) {
+    if (c.a <= 0) return;
+    Rect box;
+    const TextImage* img = nullptr;
+    if (!textBox(r, s, fontSize, anchor, font, scale, box, &img)) return;
+    float x = box.x, yTop = box.y + box.height, w = box.width, h = box.height;
     // Light texts get a soft drop shadow so they read over the 3D world.
     float luma = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
     if (luma > 0.65f && fontSize >= 20) {
@@ -455,7 +477,7 @@ void UiRenderer::visit(GameObject* g, float alpha, const UiPointerState& pointer
         bool isButton = dynamic_cast<Button*>(sel) != nullptr;
         Color tint = Color::white();
         if (sel) {
-            if (!sel->isInteractable()) tint = {0.72f, 0.72f, 0.72f, 0.55f};
+            if (!sel->isInteractable()) tint = sel->disabledColor;
             else if (pointer.pressed.get() == sel) tint = {0.70f, 0.70f, 0.70f, 1};
             else if (pointer.hovered.get() == sel || pointer.focused.get() == sel) tint = {1.18f, 1.18f, 1.18f, 1};
         }

@@ -93,6 +93,9 @@ public:
               Vec2 scale = {1, 1});
     void pushClip(Rect canvasRect);
     void popClip();
+    // Where a Text of the model is drawn at the current mapping, in canvas units (empty when it
+    // draws nothing): the laid-out lines, so checks can see a text leave its rect.
+    Rect textRectOnCanvas(const Text& t, const RectTransform& rt, int* lines = nullptr);
 
     const CanvasMapping& mapping() const { return map_; }
     int lastDrawCalls() const { return drawCalls_; }
@@ -108,6 +111,9 @@ private:
     void drawText(GameObject* g, Text& t, const RectTransform& rt, float alpha);
     void drawSliderArt(class Slider& s, const RectTransform& rt, float alpha);
     void drawFocusRing(Rect r);
+    // The pixel box of a laid-out text (the one layout drawing and measuring share).
+    bool textBox(Rect r, const std::string& s, int fontSize, TextAnchor anchor, const std::string& font, Vec2 scale,
+                 Rect& box, const TextImage** image = nullptr);
     void quadPx(Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c, GLuint tex, float radius = 0, float shade = 0);
     void triPx(const Vec2* p, const Vec2* uv, Color c, GLuint tex);
     void fan(Rect r, Vec2 centerUnit, float startDeg, float sweepDeg, Color c, GLuint tex);

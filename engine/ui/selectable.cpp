@@ -269,6 +269,7 @@ ZV_RECORD(ClickAction) {
 
 ZV_TYPE(Selectable, engine::Behaviour) {
     t.field("interactable", &Selectable::interactable);
+    t.field("disabledColor", &Selectable::disabledColor);
     t.query("isInteractable", &Selectable::isInteractable);
 }
 

@@ -52,6 +52,9 @@ public:
 class Selectable : public Behaviour {
 public:
     bool interactable = true;
+    // The tint over its picture while not interactable. A button that is not interactable because
+    // it is the chosen one of a set gives itself a bright tint here, so it reads as chosen.
+    Color disabledColor{0.72f, 0.72f, 0.72f, 0.55f};
     // Interactable, enabled and active in the hierarchy: the state in which it takes input.
     bool isInteractable() const {
         return interactable && enabled && !isDestroying() && gameObject() && gameObject()->activeInHierarchy();

@@ -279,12 +279,7 @@ void steer(float amount) {
 
 // ---- the route ------------------------------------------------------------------------------------
 
-LevelRoute* activeRoute(GameManager* gm) {
-    for (const auto& r : gm->Levels)
-        if (GameObject* lv = r.get(); lv && lv->activeInHierarchy())
-            if (auto* route = lv->getComponent<LevelRoute>()) return route;
-    return nullptr;
-}
+LevelRoute* activeRoute(GameManager* gm) { return LevelRoute::activeOf(gm->Levels); }
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

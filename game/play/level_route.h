@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 
 namespace game {
@@ -23,6 +24,12 @@ public:
     engine::Vec3 worldWaypoint(std::size_t i) const;
     // Length of the polyline, in metres.
     float length() const;
+    // How far along the route (metres, on the ground plane) a world point lies: its projection on
+    // the nearest segment. `segment` carries the segment found last between calls, so a route that
+    // passes near itself is followed in order; a point far from that part is looked for everywhere.
+    float distanceAlong(engine::Vec3 world, std::size_t& segment) const;
+    // The route of the level that is switched on among `levels`, or null.
+    static LevelRoute* activeOf(const std::vector<engine::Ref<engine::GameObject>>& levels);
     // False (and `why` filled) for a route an autopilot cannot ride: fewer than two points, a
     // point that is not a number, or a step over 60 m between points.
     bool valid(std::string& why) const;

@@ -7,7 +7,7 @@
   Schemes/ArrowBtn, Schemes/AccelBtn, Schemes/SteeringBtn        steering scheme selectors (0, 1, 2)
   Schemes/CameraBtn                                             next camera mode
   GearLever (GearManager) with Knob, PointP/R/Btw/D and the P, R, D buttons
-  ParkingImage (filled image of the parking count), DirectionImage (the direction sign)
+  ParkingImage (the parking count: a filled bar labelled PARKING), DirectionImage (the direction sign)
 
 The group objects (Pedals, Steer, Schemes, GearLever) carry a see-through image each, so the level
 controller can hide and show them as its play-time content without touching the scheme state of
@@ -20,7 +20,7 @@ engine and brake sounds) are given by the scene that includes it: InGame.json fi
 Before writing, the layout is checked: no two elements that can be on screen together overlap,
 under each steering scheme (the arrows and the wheels are never shown together; under tilt the
 brake moves to the bottom left and the handbrake to where the left arrow is). The gear lever
-counts with its P, R and D buttons.
+counts with its P, R and D buttons, and nothing lies under the ad banner strip at the top middle.
 
 Usage: python3 tools/levelgen/controls.py [--check]
 """
@@ -94,13 +94,19 @@ def wheel(name):
                            {"type": "SteeringWheel", "fields": {"radius": 200, "maximumSteeringAngle": 270}}, ROUND]}
 
 
-def button(name, anchor, pos, size, target, op, arg=None, text="", keys=None):
+# The chosen steering scheme's button is the one left not interactable: tinted bright blue.
+CHOSEN = [1.0, 2.8, 3.8, 1.1]
+
+
+def button(name, anchor, pos, size, target, op, arg=None, text="", keys=None, chosen_tint=None):
     action = {"target": target, "operation": op}
     if arg is not None:
         action["argument"] = arg
     fields = {"onClick": [action]}
     if keys:
         fields["keys"] = keys  # keyboard keys that press it too
+    if chosen_tint:
+        fields["disabledColor"] = chosen_tint
     return {"name": name,
             "components": [rect(anchor, pos, size), image([0.2, 0.2, 0.25, 0.9]),
                            {"type": "Button", "fields": fields}],
@@ -127,10 +133,11 @@ def build():
         wheel("BikeSteering"),
     ])
     schemes = group("Schemes", [
-        button("ArrowBtn", [0, 1], [90, -90], [120, 120], mdb, "ChangeController", 0, "<>"),
-        button("AccelBtn", [0, 1], [230, -90], [120, 120], mdb, "ChangeController", 1, "TILT"),
-        button("SteeringBtn", [0, 1], [370, -90], [120, 120], mdb, "ChangeController", 2, "WHEEL"),
-        button("CameraBtn", [0, 1], [510, -90], [120, 120], mdb, "ChangeCamera", None, "CAM"),
+        button("ArrowBtn", [0, 1], [90, -90], [120, 120], mdb, "ChangeController", 0, "<>", chosen_tint=CHOSEN),
+        button("AccelBtn", [0, 1], [230, -90], [120, 120], mdb, "ChangeController", 1, "TILT", chosen_tint=CHOSEN),
+        button("SteeringBtn", [0, 1], [370, -90], [120, 120], mdb, "ChangeController", 2, "WHEEL", chosen_tint=CHOSEN),
+        # Below the scheme row: the banner strip takes the top middle of the screen.
+        button("CameraBtn", [0, 1], [90, -230], [120, 120], mdb, "ChangeCamera", None, "CAM"),
     ])
     lever = {"name": "GearLever",
              "components": [rect([1, 0.5], [-110, 60], [160, 440]), image([0.1, 0.1, 0.1, 0.6]),
@@ -148,12 +155,14 @@ def build():
                  button("R", [0.5, 0.5], [-120, 50], [80, 80], gear, "OnReverse", None, "R", "2 r"),
                  button("D", [0.5, 0.5], [-120, -150], [80, 80], gear, "OnDrive", None, "D", "3"),
              ]}
+    # The parking count: a bar that fills while the vehicle stands parked, with its name on it.
     parking = {"name": "ParkingImage", "active": False,
-               "components": [rect([0.5, 1], [0, -340], [260, 260]),
-                              image([0.2, 0.8, 0.3, 0.9], raycast=False, type="Filled", fillMethod="Radial360",
-                                    fillAmount=0.0)]}
+               "components": [rect([0.5, 1], [0, -330], [460, 70]),
+                              image([0.2, 0.8, 0.3, 0.9], raycast=False, type="Filled", fillMethod="Horizontal",
+                                    fillAmount=0.0)],
+               "children": [label("PARKING", 36)]}
     direction = {"name": "DirectionImage",
-                 "components": [rect([0.5, 1], [0, -110], [160, 160]),
+                 "components": [rect([0.5, 1], [0, -200], [160, 160]),
                                 {"type": "RawImage", "enabled": False, "fields": {"raycastTarget": False}}]}
     root = {"name": R,
             "components": [rect(None, None, None, True), {"type": "Canvas", "fields": {"sortingOrder": 1}},
@@ -171,6 +180,7 @@ def build():
 # ---- layout check ----------------------------------------------------------------------------
 
 CANVAS = (0.0, 0.0, 1920.0, 1080.0)  # x, y (bottom left), width, height
+BANNER = (480.0, 970.0, 960.0, 110.0)  # the ad network's banner strip at the top
 
 
 def rect_of(entry, parent):
@@ -248,6 +258,9 @@ def layout_problems(template):
                   "Steer/CarSteering": rect_of(steers["CarSteering"], steer_rect)},
     }
     problems = []
+    for n, r in sorted(always.items()):
+        if overlap(r, BANNER):
+            problems.append("%s lies under the banner strip" % n)
     for scheme_name, shown in schemes_shown.items():
         items = sorted({**always, **shown}.items())
         for i, (na, ra) in enumerate(items):
