@@ -234,7 +234,9 @@ std::string desktopUsage() {
            "  --no-browser      record links in the journal without opening a browser\n"
            "  --font-dir DIR    the folder of the DejaVu fonts (default /usr/share/fonts/truetype/dejavu)\n"
            "\n"
-           "  Keys: arrows or WASD drive, space handbrake, shift boost, Escape back, F11 fullscreen.\n"
+           "  Keys: arrows or WASD drive, space handbrake, shift boost, Escape back, F11 fullscreen;\n"
+           "  gear lever 1 or P park, 2 or R reverse, 3 drive. In the menus the arrows and Tab /\n"
+           "  Shift+Tab move the focus, Enter or Space press the focused button.\n"
            "  Mouse or touch press the buttons on screen (hold the pedals). A game controller:\n"
            "  triggers gas and brake, left stick steers, A clicks, B goes back, X handbrake,\n"
            "  right shoulder boost, the d-pad moves between buttons.\n";

@@ -124,12 +124,13 @@ void DesktopInput::handle(const SDL_Event& ev, const CanvasMapping& map, float r
             break;
         }
         case SDL_KEYDOWN: {
-            if (ev.key.repeat) break;
             std::string name = engineKeyName(ev.key.keysym.scancode);
             if (name.empty()) break;
-            if (name == "f11") actions.toggleFullscreen = true;
-            if (name == "escape" && screens_ && screens_->back()) break;
-            if (screens_ && screens_->modal()) break;
+            const bool repeat = ev.key.repeat != 0;
+            if (!repeat && name == "f11") actions.toggleFullscreen = true;
+            if (!repeat && name == "escape" && screens_ && screens_->back()) break;
+            if (menuKey(name, (ev.key.keysym.mod & KMOD_SHIFT) != 0, repeat)) break;
+            if (repeat || (screens_ && screens_->modal())) break;
             keyDown(name, arrowFor(name));
             break;
         }
@@ -140,6 +141,46 @@ void DesktopInput::handle(const SDL_Event& ev, const CanvasMapping& map, float r
         }
         default: break;
     }
+}
+
+bool DesktopInput::menuKey(const std::string& name, bool shift, bool repeat) {
+    if (screens_ && screens_->modal()) {
+        // A service screen on top: Enter and Space are its button (closing an ad that may close).
+        if (name != "return" && name != "space") return false;
+        if (!repeat) screens_->confirm();
+        return true;
+    }
+    if (name == "tab") {
+        focusQueue_.push_back(shift ? FocusAction::Previous : FocusAction::Next);
+        return true;
+    }
+    if (name == "return") {
+        if (!repeat) focusQueue_.push_back(FocusAction::Press);
+        return true;
+    }
+    const std::string arrow = arrowFor(name);
+    const bool isArrow = arrow == "up" || arrow == "down" || arrow == "left" || arrow == "right";
+    if ((!isArrow && name != "space") || drivingControlsShown()) return false;
+    if (name == "space") {
+        if (!repeat) focusQueue_.push_back(FocusAction::Press);
+    } else {
+        focusQueue_.push_back(arrow == "up" ? FocusAction::Up : arrow == "down" ? FocusAction::Down
+                              : arrow == "left" ? FocusAction::Left : FocusAction::Right);
+    }
+    return true;
+}
+
+bool DesktopInput::drivingControlsShown() const {
+    if (!engine_) return false;
+    for (kits::DriveButton* d : engine_->findObjectsOfType<kits::DriveButton>()) {
+        if (!d->isActiveAndEnabled()) continue;
+        auto* rt = d->getComponent<RectTransform>();
+        if (!rt) continue;
+        Component* top = UiHit::topTargetAt(*engine_, rt->worldRectOnCanvas().center());
+        for (GameObject* g = top ? top->gameObject() : nullptr; g; g = g->parent())
+            if (g == d->gameObject()) return true;
+    }
+    return false;
 }
 
 void DesktopInput::keyDown(const std::string& physical, const std::string& name) {
@@ -190,6 +231,21 @@ void DesktopInput::process() {
             case PointerKind::Wheel: wheel(ev); break;
         }
     }
+    std::vector<FocusAction> focusActions = std::move(focusQueue_);
+    focusQueue_.clear();
+    if (engine_ && !(screens_ && screens_->modal())) {
+        for (FocusAction a : focusActions) {
+            switch (a) {
+                case FocusAction::Up: ring_.move(*engine_, {0, 1}); break;
+                case FocusAction::Down: ring_.move(*engine_, {0, -1}); break;
+                case FocusAction::Left: ring_.move(*engine_, {-1, 0}); break;
+                case FocusAction::Right: ring_.move(*engine_, {1, 0}); break;
+                case FocusAction::Next: ring_.step(*engine_, 1); break;
+                case FocusAction::Previous: ring_.step(*engine_, -1); break;
+                case FocusAction::Press: ring_.press(*engine_); break;
+            }
+        }
+    }
     for (int b = 0; b < 3; ++b) {
         mouseDownUnseen_[b] = false;
         if (mouseUpPending_[b]) Input::setMouse(pointer_, b, false);
@@ -204,6 +260,7 @@ void DesktopInput::down(const PointerEvent& ev) {
         captured_ = true;
         return;
     }
+    ring_.clear();  // the pointer took over
     Component* top = UiHit::topTargetAt(*engine_, ev.pos);
     pressedButton_ = UiHit::topButtonAt(*engine_, ev.pos);
     slider_ = UiHit::topSliderAt(*engine_, ev.pos);
@@ -281,17 +338,14 @@ void DesktopInput::updateHover() {
     Component* h = UiHit::topButtonAt(*engine_, pointer_);
     if (!h) h = UiHit::topSliderAt(*engine_, pointer_);
     hovered_ = h;
-    if (Component* f = focused_.get()) {
-        auto* sel = dynamic_cast<Selectable*>(f);
-        if (!sel || !sel->isInteractable()) focused_.reset();
-    }
+    ring_.validate(*engine_);
 }
 
 UiPointerState DesktopInput::pointerState() const {
     UiPointerState s;
     s.hovered = hovered_;
     s.pressed = pressedButton_ ? Ref<Component>(pressedButton_.get()) : Ref<Component>();
-    s.focused = focused_;
+    s.focused = Ref<Component>(ring_.focused());
     return s;
 }
 
@@ -305,53 +359,6 @@ void DesktopInput::holdControl(int c, float v) {
 void DesktopInput::releaseControl(int c) {
     if (!heldControls_.erase(c)) return;
     kits::ScreenControls::release(control(c));
-}
-
-std::vector<Button*> DesktopInput::focusCandidates() const {
-    std::vector<Button*> out;
-    if (!engine_) return out;
-    for (Button* b : engine_->findObjectsOfType<Button>()) {
-        if (!b->isInteractable()) continue;
-        auto* rt = b->getComponent<RectTransform>();
-        if (!rt) continue;
-        Rect r = rt->worldRectOnCanvas();
-        if (!(r.width > 1) || !(r.height > 1)) continue;
-        if (UiHit::topButtonAt(*engine_, r.center()) == b) out.push_back(b);
-    }
-    return out;
-}
-
-void DesktopInput::moveFocus(Vec2 dir) {
-    std::vector<Button*> list = focusCandidates();
-    if (list.empty()) return;
-    auto centerOf = [](Button* b) { return b->getComponent<RectTransform>()->worldRectOnCanvas().center(); };
-    Button* current = dynamic_cast<Button*>(focused_.get());
-    if (!current || std::find(list.begin(), list.end(), current) == list.end()) {
-        // Start at the top-left-most button.
-        Button* best = list.front();
-        for (Button* b : list) {
-            Vec2 c = centerOf(b), bc = centerOf(best);
-            if (c.y - c.x * 0.2f > bc.y - bc.x * 0.2f) best = b;
-        }
-        focused_ = best;
-        return;
-    }
-    Vec2 from = centerOf(current);
-    Button* best = nullptr;
-    float bestScore = 1e30f;
-    for (Button* b : list) {
-        if (b == current) continue;
-        Vec2 d = centerOf(b) - from;
-        float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1) continue;
-        float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        float score = along + across * 2.5f;
-        if (score < bestScore) {
-            bestScore = score;
-            best = b;
-        }
-    }
-    if (best) focused_ = best;
 }
 
 void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
@@ -386,20 +393,13 @@ void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
         if (!(screens_ && screens_->back())) Input::queueKeyTap("escape");
     }
     if (rising(pad.a, lastPad_.a)) {
-        if (screens_ && screens_->modal()) {
-            screens_->confirm();
-        } else if (auto* b = dynamic_cast<Button*>(focused_.get())) {
-            b->click();
-        } else {
-            moveFocus({0, 0});
-        }
+        if (screens_ && screens_->modal()) screens_->confirm();
+        else focusQueue_.push_back(FocusAction::Press);
     }
-    if (!(screens_ && screens_->modal())) {
-        if (rising(pad.dpadUp, lastPad_.dpadUp)) moveFocus({0, 1});
-        if (rising(pad.dpadDown, lastPad_.dpadDown)) moveFocus({0, -1});
-        if (rising(pad.dpadLeft, lastPad_.dpadLeft)) moveFocus({-1, 0});
-        if (rising(pad.dpadRight, lastPad_.dpadRight)) moveFocus({1, 0});
-    }
+    if (rising(pad.dpadUp, lastPad_.dpadUp)) focusQueue_.push_back(FocusAction::Up);
+    if (rising(pad.dpadDown, lastPad_.dpadDown)) focusQueue_.push_back(FocusAction::Down);
+    if (rising(pad.dpadLeft, lastPad_.dpadLeft)) focusQueue_.push_back(FocusAction::Left);
+    if (rising(pad.dpadRight, lastPad_.dpadRight)) focusQueue_.push_back(FocusAction::Right);
     lastPad_ = pad;
 
     // Tilt: the arrows (or A / D) and the stick lean the device; it settles back when let go.

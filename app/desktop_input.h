@@ -5,10 +5,12 @@
 //   and releases the vehicle package's pedals and buttons (DriveButton) while it holds them. The mouse also reaches Input's mouse state (steering wheels, drag areas);
 //   fingers reach Input's touches.
 //   Keys: engine key names; W A S D are the arrows; Escape is the device back key (a service
-//   screen on top takes it first); F11 asks for fullscreen.
+//   screen on top takes it first); F11 asks for fullscreen. In the menus (whenever no driving
+//   control is on screen) the arrows move the focus ring and Space presses; Tab / Shift+Tab step
+//   through the buttons and Enter presses everywhere. While driving, the arrows and Space drive.
 //   Game controller: triggers gas and brake, left stick steering, X handbrake, right shoulder
 //   boost (all as held screen controls), right stick looks around (the touch drag areas that take
-//   a stick), B / Start back, A clicks the button the d-pad chose.
+//   a stick), B / Start back, the d-pad moves the same focus ring and A presses.
 //   Looking around with the pointer is a drag on the free screen: the mouse state and the touches
 //   reach the game's drag areas, which begin a drag only where no control lies on top.
 //   Tilt: while the package steers by accelerometer, left / right (keys or stick) tilt the device.
@@ -25,6 +27,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/sdl_platform.h"
 #include "engine/render/ui_renderer.h"
+#include "engine/ui/focus_ring.h"
 
 union SDL_Event;
 
@@ -80,8 +83,10 @@ private:
     void keyUp(const std::string& physical);
     void holdControl(int control, float value);
     void releaseControl(int control);
-    void moveFocus(Vec2 dir);
-    std::vector<Button*> focusCandidates() const;
+    // The key works the menus instead of reaching the game: true when it was taken.
+    bool menuKey(const std::string& name, bool shift, bool repeat);
+    // A driving control (pedal, arrow button) is on screen and uncovered: the keys drive.
+    bool drivingControlsShown() const;
     void updateHover();
 
     Engine* engine_ = nullptr;
@@ -97,7 +102,10 @@ private:
     Vec2 downPos_{}, lastPos_{};
     bool dragging_ = false;
     Ref<Component> hovered_;
-    Ref<Component> focused_;
+    FocusRing ring_;
+    // Focus moves asked for by keys and the d-pad, done in the frame's input phase.
+    enum class FocusAction { Up, Down, Left, Right, Next, Previous, Press };
+    std::vector<FocusAction> focusQueue_;
     // Keys: which physical keys hold each engine key.
     std::map<std::string, std::set<std::string>> holders_;
     std::map<std::string, std::string> physicalToName_;

@@ -51,6 +51,7 @@
     X(zvType_Button) \
     X(zvType_Slider) \
     X(zvType_ScrollRect) \
+    X(zvModule_button_keys) \
     X(zvOnRegister_web_limits) \
     X(zvModule_web_settings) \
 

@@ -21,6 +21,11 @@ bool Input::isKnownKey(std::string_view k) {
 bool Input::getKey(std::string_view key) { return s().held.count(std::string(key)) > 0; }
 bool Input::getKeyDown(std::string_view key) { return s().down.count(std::string(key)) > 0; }
 bool Input::getKeyUp(std::string_view key) { return s().up.count(std::string(key)) > 0; }
+std::vector<std::string> Input::keysDown() {
+    std::vector<std::string> out(s().down.begin(), s().down.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 Touch Input::getTouch(int i) {
     const auto& t = s().touches;

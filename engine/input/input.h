@@ -26,6 +26,8 @@ public:
     static bool getKey(std::string_view key);
     static bool getKeyDown(std::string_view key);  // went down this frame
     static bool getKeyUp(std::string_view key);    // went up this frame
+    // Every key that went down this frame, in name order.
+    static std::vector<std::string> keysDown();
 
     static Vec3 acceleration() { return s().acceleration; }
     static int touchCount() { return static_cast<int>(s().touches.size()); }

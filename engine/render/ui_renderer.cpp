@@ -457,7 +457,7 @@ void UiRenderer::visit(GameObject* g, float alpha, const UiPointerState& pointer
         if (sel) {
             if (!sel->isInteractable()) tint = {0.72f, 0.72f, 0.72f, 0.55f};
             else if (pointer.pressed.get() == sel) tint = {0.70f, 0.70f, 0.70f, 1};
-            else if (pointer.hovered.get() == sel) tint = {1.18f, 1.18f, 1.18f, 1};
+            else if (pointer.hovered.get() == sel || pointer.focused.get() == sel) tint = {1.18f, 1.18f, 1.18f, 1};
         }
         bool tinted = false;
         for (const auto& c : g->components()) {
@@ -661,14 +661,19 @@ void UiRenderer::drawSliderArt(Slider& s, const RectTransform& rt, float alpha) 
 }
 
 void UiRenderer::drawFocusRing(Rect r) {
-    float pad = 8;
-    Rect o{r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad};
-    Color c{1.0f, 0.85f, 0.2f, 0.95f};
-    float w = 5;
-    rect({o.x, o.y, o.width, w}, c);
-    rect({o.x, o.y + o.height - w, o.width, w}, c);
-    rect({o.x, o.y, w, o.height}, c);
-    rect({o.x + o.width - w, o.y, w, o.height}, c);
+    // A bright frame with a dark rim, a few pixels thick at any window size, reads on light and dark
+    // pages alike.
+    const float perPixel = 1.0f / std::max(map_.scale, 1e-3f);
+    const float w = std::max(7.0f, 3.0f * perPixel), rim = std::max(3.0f, 1.5f * perPixel), pad = 8;
+    auto frame = [this](Rect o, float t, Color c) {
+        rect({o.x, o.y, o.width, t}, c);
+        rect({o.x, o.y + o.height - t, o.width, t}, c);
+        rect({o.x, o.y + t, t, o.height - 2 * t}, c);
+        rect({o.x + o.width - t, o.y + t, t, o.height - 2 * t}, c);
+    };
+    Rect outer{r.x - pad - w - rim, r.y - pad - w - rim, r.width + 2 * (pad + w + rim), r.height + 2 * (pad + w + rim)};
+    frame(outer, w + 2 * rim, {0.05f, 0.05f, 0.08f, 0.85f});
+    frame({outer.x + rim, outer.y + rim, outer.width - 2 * rim, outer.height - 2 * rim}, w, {1.0f, 0.85f, 0.2f, 1});
 }
 
 }  // namespace engine

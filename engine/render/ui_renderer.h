@@ -52,7 +52,7 @@ struct CanvasMapping {
 struct UiPointerState {
     Ref<Component> hovered;  // the selectable under the pointer
     Ref<Component> pressed;  // the selectable held down
-    Ref<Component> focused;  // the selectable the gamepad points at (drawn with a ring)
+    Ref<Component> focused;  // the selectable the keys and the d-pad point at (drawn with a ring)
 };
 
 // Placeholder art for images without a picture, chosen by the front end.

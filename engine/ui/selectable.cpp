@@ -274,6 +274,7 @@ ZV_TYPE(Selectable, engine::Behaviour) {
 
 ZV_TYPE(Button, engine::Selectable) {
     t.field("onClick", &Button::onClick);
+    t.field("keys", &Button::keys);
 }
 
 ZV_TYPE(Slider, engine::Selectable) {

@@ -70,6 +70,8 @@ struct ClickListener {
 class Button : public Selectable {
 public:
     std::vector<ClickAction> onClick;
+    // Keyboard keys that click it too (engine key names separated by spaces; see FocusRing).
+    std::string keys;
 
     void addListener(std::string operation, std::function<void()> fn);
     void addListener(std::string operation, std::string argument, std::function<void()> fn);

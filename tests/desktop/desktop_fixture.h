@@ -152,14 +152,22 @@ protected:
         mouseUp(at);
         frames(2);
     }
-    void key(SDL_Scancode sc, bool down) {
+    void key(SDL_Scancode sc, bool down, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.windowID = app_->window().id();
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = sc;
         e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        e.key.keysym.mod = mod;
         SDL_PushEvent(&e);
+    }
+    // A key pressed and let go, a frame each.
+    void tap(SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
+        key(sc, true, mod);
+        frames(1);
+        key(sc, false, mod);
+        frames(1);
     }
 
     // A game field by the scenario runner's names ("Menu.currentPage").

@@ -1,7 +1,8 @@
 // Input reaches the game: a synthetic click runs the button's operation, a held pedal drives, the
 // device back key and the exit dialog quit cleanly, the arrows tilt in the tilt scheme, a game
 // controller's trigger is the gas, and a mouse drag on the free screen or the right stick turns the
-// view round the vehicle (a drag that starts on a pedal does not).
+// view round the vehicle (a drag that starts on a pedal does not). The keyboard works the menus
+// through the focus ring (drawn round the focused button) and shifts the gear lever in play.
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/input/input.h"
@@ -71,6 +72,14 @@ protected:
             frames(1);
         }
     }
+    // Pixels of the focus ring's colour in the band round a canvas rect.
+    int ringPixels(engine::Rect r) {
+        const engine::Color ring{1.0f, 0.85f, 0.2f, 1};
+        Pixels p = pixels();
+        return countNear(p, toPixels({r.x - 30, r.y - 30, r.width + 60, r.height + 60}), ring, 16) -
+               countNear(p, toPixels(r), ring, 16);
+    }
+    engine::Component* focused() { return app_->input().pointerState().focused.get(); }
     void startLevel() {
         prefs().setInt("Level", 2);
         prefs().setInt("CarMode", 1);
@@ -284,6 +293,99 @@ TEST_F(DesktopInput, SliderFollowsThePointer) {
     mouseUp(windowPoint({r.x + r.width * 0.75f, r.center().y}));
     frames(2);
     EXPECT_NEAR(slider->normalizedValue(), 0.75f, 0.03f);
+}
+
+TEST_F(DesktopInput, KeysWorkTheMenusThroughTheFocusRing) {
+    ZV_OPEN_OR_SKIP();
+    loadScene("Menu");
+    seconds(1.5);
+    engine::Button* play = buttonFor("OnPlayAtMenu");
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(ringPixels(rectOf(play)), 0);
+    // Tab steps through the buttons to PLAY, and the ring is drawn round it.
+    int tabs = 0;
+    while (focused() != play && tabs < 30) {
+        tap(SDL_SCANCODE_TAB);
+        ++tabs;
+    }
+    ASSERT_EQ(focused(), play) << "Tab reaches PLAY";
+    EXPECT_GT(ringPixels(rectOf(play)), 400) << "the ring shows round PLAY";
+    tap(SDL_SCANCODE_TAB);
+    EXPECT_NE(focused(), play);
+    tap(SDL_SCANCODE_TAB, KMOD_LSHIFT);
+    EXPECT_EQ(focused(), play) << "Shift+Tab steps back";
+    tap(SDL_SCANCODE_RETURN);
+    seconds(1.5);
+    ASSERT_EQ(text("Menu.currentPage"), "LevelSelection") << "Enter pressed PLAY";
+
+    // On the level list the first arrow focuses the top-left button (BACK), the next one goes down
+    // to the first card, and Space opens it.
+    tap(SDL_SCANCODE_RIGHT);
+    auto* focus = dynamic_cast<engine::Button*>(focused());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->runsOperation("HandleBackEvent")) << focus->gameObject()->path();
+    tap(SDL_SCANCODE_DOWN);
+    focus = dynamic_cast<engine::Button*>(focused());
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->runsOperation("OnLevelClick", "1")) << focus->gameObject()->path();
+    tap(SDL_SCANCODE_SPACE);
+    seconds(1.5);
+    EXPECT_EQ(text("Menu.currentPage"), "PlayerSelection");
+
+    // Escape stays the back key: the exit dialog comes up, and the ring stays on its buttons.
+    tap(SDL_SCANCODE_ESCAPE);
+    seconds(0.5);
+    engine::Button* no = buttonFor("HideExitPage");
+    ASSERT_NE(no, nullptr) << "the exit dialog is up";
+    for (int i = 0; i < 6 && focused() != no; ++i) {
+        tap(SDL_SCANCODE_TAB);
+        auto* b = dynamic_cast<engine::Button*>(focused());
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->runsOperation("OnQuit") || b == no) << "only the dialog's buttons: " << b->gameObject()->path();
+    }
+    ASSERT_EQ(focused(), no);
+    tap(SDL_SCANCODE_RETURN);
+    seconds(0.5);
+    EXPECT_EQ(buttonFor("HideExitPage"), nullptr) << "NO closed the dialog";
+    EXPECT_FALSE(engine::Application::quitRequested());
+    // A click of the mouse hides the ring.
+    tap(SDL_SCANCODE_DOWN);
+    ASSERT_NE(focused(), nullptr);
+    click({5, 5});
+    EXPECT_EQ(focused(), nullptr);
+}
+
+TEST_F(DesktopInput, InPlayTheArrowsAndSpaceDriveAndNumberKeysShiftTheGears) {
+    ZV_OPEN_OR_SKIP();
+    prefs().setInt("Level", 1);  // a parking level: its lever starts in park
+    prefs().setInt("CarMode", 1);
+    loadScene("InGame");
+    seconds(1.5);
+    ASSERT_EQ(text("GearManager.currentPoint"), "P");
+    tap(SDL_SCANCODE_D);
+    seconds(0.5);
+    EXPECT_EQ(text("GearManager.currentPoint"), "P") << "D steers; it is not the drive key";
+    tap(SDL_SCANCODE_3);
+    seconds(0.5);
+    EXPECT_EQ(text("GearManager.currentPoint"), "D");
+    tap(SDL_SCANCODE_R);
+    seconds(0.5);
+    EXPECT_EQ(text("GearManager.currentPoint"), "R");
+    tap(SDL_SCANCODE_1);
+    seconds(1);
+    EXPECT_EQ(text("GearManager.currentPoint"), "P");
+    // Space is the handbrake here, even with a button focused.
+    tap(SDL_SCANCODE_TAB);
+    ASSERT_NE(focused(), nullptr);
+    key(SDL_SCANCODE_SPACE, true);
+    frames(3);
+    kits::DriveButton* hb = pedal(kits::DriveControl::Handbrake);
+    ASSERT_NE(hb, nullptr);
+    EXPECT_TRUE(hb->pressing);
+    key(SDL_SCANCODE_SPACE, false);
+    frames(3);
+    EXPECT_FALSE(hb->pressing);
+    EXPECT_EQ(text("GearManager.currentPoint"), "P");
 }
 
 }  // namespace

@@ -94,13 +94,16 @@ def wheel(name):
                            {"type": "SteeringWheel", "fields": {"radius": 200, "maximumSteeringAngle": 270}}, ROUND]}
 
 
-def button(name, anchor, pos, size, target, op, arg=None, text=""):
+def button(name, anchor, pos, size, target, op, arg=None, text="", keys=None):
     action = {"target": target, "operation": op}
     if arg is not None:
         action["argument"] = arg
+    fields = {"onClick": [action]}
+    if keys:
+        fields["keys"] = keys  # keyboard keys that press it too
     return {"name": name,
             "components": [rect(anchor, pos, size), image([0.2, 0.2, 0.25, 0.9]),
-                           {"type": "Button", "fields": {"onClick": [action]}}],
+                           {"type": "Button", "fields": fields}],
             "children": [label(text, 30)] if text else []}
 
 
@@ -140,9 +143,10 @@ def build():
                  marker("PointD", [0, -150]),
                  {"name": "Knob", "components": [rect([0.5, 0.5], [0, -150], [110, 110]),
                                                   image([0.9, 0.9, 0.9, 1], raycast=False), ROUND]},
-                 button("P", [0.5, 0.5], [-120, 150], [80, 80], gear, "OnParkPadal", None, "P"),
-                 button("R", [0.5, 0.5], [-120, 50], [80, 80], gear, "OnReverse", None, "R"),
-                 button("D", [0.5, 0.5], [-120, -150], [80, 80], gear, "OnDrive", None, "D"),
+                 # D is a steering key (WASD): drive is 3, in lever order after 1 and 2.
+                 button("P", [0.5, 0.5], [-120, 150], [80, 80], gear, "OnParkPadal", None, "P", "1 p"),
+                 button("R", [0.5, 0.5], [-120, 50], [80, 80], gear, "OnReverse", None, "R", "2 r"),
+                 button("D", [0.5, 0.5], [-120, -150], [80, 80], gear, "OnDrive", None, "D", "3"),
              ]}
     parking = {"name": "ParkingImage", "active": False,
                "components": [rect([0.5, 1], [0, -340], [260, 260]),
