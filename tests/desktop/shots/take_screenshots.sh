@@ -10,7 +10,10 @@ mkdir -p "$out"
 for script in tests/desktop/shots/*.scn; do
   name="$(basename "$script" .scn)"
   data="$(mktemp -d)"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$build/zevrando" --window --script "$script" --no-browser \
+  # A script may ask for another window size with a "# size: WxH" line.
+  size="$(sed -n 's/^# size: *\([0-9]*x[0-9]*\).*/\1/p' "$script" | head -n 1)"
+  size="${size:-1280x720}"
+  xvfb-run -a -s "-screen 0 ${size}x24" "$build/zevrando" --window --size "$size" --script "$script" --no-browser \
     --no-vsync --data-dir "$data" --screenshot "$out/$name.png" | grep "screenshot written"
   rm -rf "$data"
 done
