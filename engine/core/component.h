@@ -56,7 +56,6 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool isAwake() const { return awake_; }
-    bool isStarted() const { return started_; }
     bool isDestroying() const { return destroying_; }
 
     // Hooks.
@@ -113,8 +112,6 @@ public:
 
     template <class T>
     T* getComponent() const;
-
-    unsigned hookMask() const { return hookMask_; }
 
 private:
     friend class GameObject;

@@ -90,7 +90,6 @@ public:
     void loadScene(const std::string& name);     // takes effect at the end of this frame
     bool loadSceneNow(const std::string& name);  // at once (start-up, runner)
     const std::string& activeSceneName() const { return sceneName_; }
-    bool sceneLoadPending() const { return !pendingScene_.empty(); }
     std::int64_t sceneLoadCount() const { return sceneLoads_; }
 
     // While building objects from a file, nothing wakes; endBuild wakes the given roots in order.
@@ -118,7 +117,6 @@ public:
     void cancelInvoke(const Component* target, InvokeKey key);
     bool isInvoking(const Component* target, const std::string& operation) const;
     bool isInvoking(const Component* target, InvokeKey key) const;
-    std::size_t pendingInvokes() const { return invokes_.size(); }
 
     // ---- services ----
     // The store and the web client, handed over by their modules (engine/prefs, engine/web) when

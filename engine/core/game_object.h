@@ -39,7 +39,6 @@ public:
     Vec3 lossyScale() const;
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { localRotation = Quat::euler(e); }
 
     Vec3 transformPoint(Vec3 local) const;

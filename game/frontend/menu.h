@@ -18,6 +18,7 @@
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
+#include "game/common/loading_tips.h"
 #include "game/frontend/level_buttons.h"
 #include "game/progress/game_data.h"
 #include "game/rewards/pop_up_manager.h"
@@ -47,16 +48,7 @@ public:
     engine::Ref<engine::Button> arrBtn, tiltBtn, steerBtn;
     ObjRef settingPanel, storePage, exitPage, loadingPage;
     engine::Ref<engine::Text> loadingMsg;
-    std::vector<std::string> msg = {
-        "Always choose fastest vehicles to complete on time",
-        "Use of Seat Belt Safety Restraint Saves Lives",
-        "Wearing your seat belt is legally required and for good reason",
-        "Wear Your Seat Belt While Driving",
-        "Upgrade your  vehicle for better performance ",
-        "Rate if you like the game, Rating will help improve the game ",
-        "Follow us on facebook to get new free games",
-        "Subscribe to our channel for tip and trick for game play",
-    };
+    std::vector<std::string> msg = loadingTips();
     std::string rewardFor;
     float clicktime = 0;
     ObjRef freecredit_LS, youtubeSubs_LS;

@@ -96,19 +96,6 @@ int GameManager::EntryOrFirst(int number, std::size_t listSize, bool entryPresen
     return 1;
 }
 
-std::vector<std::string> GameManager::defaultTips() {
-    return {
-        "Always choose fastest vehicles to complete on time",
-        "Use of Seat Belt Safety Restraint Saves Lives",
-        "Wearing your seat belt is legally required and for good reason",
-        "Wear Your Seat Belt While Driving",
-        "Upgrade your  vehicle for better performance ",
-        "Rate if you like the game, Rating will help improve the game ",
-        "Follow us on facebook to get new free games",
-        "Subscribe to our channel for tip and trick for game play",
-    };
-}
-
 // ---- hooks ----------------------------------------------------------------------------------
 
 void GameManager::Awake() {

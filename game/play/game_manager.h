@@ -23,6 +23,7 @@
 #include "engine/core/game_object.h"
 #include "engine/routine/routine.h"
 #include "engine/ui/ui.h"
+#include "game/common/loading_tips.h"
 #include "game/frontend/page_tween.h"
 #include "game/play/level_controller.h"
 #include "game/progress/game_data.h"
@@ -54,7 +55,7 @@ public:
     float currentTime = 0;
     bool isStartedBeap = false;
     engine::RoutineHandle beapCouritne;
-    std::vector<std::string> msg = defaultTips();
+    std::vector<std::string> msg = loadingTips();
     ObjRef player;
     ObjList Levels;
     ObjList carPos;
@@ -276,7 +277,6 @@ public:
     // The list entry to play for a stored number: the number when the list has a live entry there,
     // else 1 (entry 0 is never used).
     static int EntryOrFirst(int number, std::size_t listSize, bool entryPresent);
-    static std::vector<std::string> defaultTips();
 
     // The vehicle template of a class and number, as the set-up and the crash continue choose it.
     const engine::TemplateRef* vehicleTemplate(int carMode, int vehicleNo) const;

@@ -109,15 +109,19 @@ const PopUpTexts* popUpTextsOf(TypeOfMessage tm) {
     return nullptr;
 }
 
-bool parseTypeOfButton(std::string_view text, TypeOfButton& out) {
-    for (const auto& [n, v] : kButtonNames)
+namespace {
+
+// A name of the table, else a decimal number that is one of its values.
+template <class E, std::size_t N>
+bool parseNamed(std::string_view text, const std::pair<const char*, E> (&names)[N], E& out) {
+    for (const auto& [n, v] : names)
         if (text == n) {
             out = v;
             return true;
         }
     int number = 0;
     if (!parseNumber(text, number)) return false;
-    for (const auto& [n, v] : kButtonNames)
+    for (const auto& [n, v] : names)
         if (static_cast<int>(v) == number) {
             out = v;
             return true;
@@ -125,21 +129,10 @@ bool parseTypeOfButton(std::string_view text, TypeOfButton& out) {
     return false;
 }
 
-bool parseTypeOfMessage(std::string_view text, TypeOfMessage& out) {
-    for (const auto& [n, v] : kMessageNames)
-        if (text == n) {
-            out = v;
-            return true;
-        }
-    int number = 0;
-    if (!parseNumber(text, number)) return false;
-    for (const auto& [n, v] : kMessageNames)
-        if (static_cast<int>(v) == number) {
-            out = v;
-            return true;
-        }
-    return false;
-}
+}  // namespace
+
+bool parseTypeOfButton(std::string_view text, TypeOfButton& out) { return parseNamed(text, kButtonNames, out); }
+bool parseTypeOfMessage(std::string_view text, TypeOfMessage& out) { return parseNamed(text, kMessageNames, out); }
 
 void PopUpManager::Awake() {
     instance = this;

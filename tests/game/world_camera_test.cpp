@@ -71,7 +71,7 @@ TEST_F(Rotation, FollowsTheTargetWithSmoothingAndTurnsTheObject) {
     for (int i = 0; i < 120; ++i) e.frame(1.0 / 60);
     EXPECT_NEAR(rc->rotationX, 15, 1e-3f);
     engine::Vec3 f = rc->transform().localRotation * engine::Vec3::forward();
-    EXPECT_NEAR(std::atan2(f.x, f.z) * 180 / 3.14159265f, 15, 0.01f);
+    EXPECT_NEAR(std::atan2(f.x, f.z) * engine::RadToDeg, 15, 0.01f);
 }
 
 TEST_F(Rotation, FullTurnResetsAngleAndTarget) {
@@ -162,7 +162,7 @@ TEST(LookAround, SwingsTheFollowCameraRoundTheVehicle) {
             engine::Vec3 d = gm->vehicleCam->transform().position() - car->transform.position();
             engine::Vec3 f = car->transform.forward();
             float side = d.x * f.z - d.z * f.x, back = -(d.x * f.x + d.z * f.z);
-            return std::atan2(side, back) * 180.0f / 3.14159265f;
+            return std::atan2(side, back) * engine::RadToDeg;
         };
         EXPECT_NEAR(bearing(), 0, 3) << "behind the car to start with";
         kits::TouchDragArea::setStick({1, 0});

@@ -90,7 +90,7 @@ float routeTurns(const std::vector<Vec3>& r) {
     for (std::size_t i = 1; i < r.size(); ++i) {
         float dx = r[i].x - r[i - 1].x, dz = r[i].z - r[i - 1].z;
         if (dx * dx + dz * dz < 1e-6f) continue;
-        float h = std::atan2(dx, dz) * 180.0f / 3.14159265f;
+        float h = std::atan2(dx, dz) * engine::RadToDeg;
         if (have) {
             float d = std::fmod(h - last + 540.0f, 360.0f) - 180.0f;
             total += std::fabs(d);
@@ -288,7 +288,7 @@ TEST_F(LevelTemplates, RoutesAreDrivableInTime) {
             if (i > 0) {
                 // Climbs are ramps a vehicle can take; a drop is the far side of a jump.
                 float rise = w[i].y - w[i - 1].y, run = flatDist(w[i], w[i - 1]);
-                EXPECT_LE(rise, run * std::tan(10.0f * 3.14159265f / 180.0f) + 1e-3f) << "waypoint " << i;
+                EXPECT_LE(rise, run * std::tan(10.0f * engine::DegToRad) + 1e-3f) << "waypoint " << i;
             }
         }
         std::vector<GameObject*> hazards = tagged(level, "Obstacle");

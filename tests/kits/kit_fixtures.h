@@ -24,7 +24,7 @@ inline engine::GameObject* flatGround(engine::Engine& e, float size = 400) {
 
 // A ramp rising along +z at `degrees`, starting at z = startZ, then a plateau.
 inline engine::GameObject* ramp(engine::Engine& e, float degrees, float startZ, float length) {
-    float rad = degrees * 3.14159265f / 180.0f;
+    float rad = degrees * engine::DegToRad;
     engine::GameObject* r = e.createObject("Ramp");
     float thick = 1.0f;
     // The top face's near edge sits on the ground at startZ.

@@ -39,9 +39,9 @@ TEST(BikeController, ClimbsAFifteenDegreeRampOnGas) {
     flatGround(e);
     // Ramp from z = 8, 25 m long (6.5 m up), then a plateau at its top.
     ramp(e, 15, 8, 25);
-    float top = 25 * std::sin(15 * 3.14159265f / 180);
+    float top = 25 * std::sin(15 * engine::DegToRad);
     GameObject* plateau = e.createObject("Plateau");
-    plateau->transform.localPosition = {0, top - 0.5f, 8 + 25 * std::cos(15 * 3.14159265f / 180) + 30};
+    plateau->transform.localPosition = {0, top - 0.5f, 8 + 25 * std::cos(15 * engine::DegToRad) + 30};
     plateau->addComponent<BoxCollider>()->size = {12, 1, 60};
     BikeController* bike = makeBike(e, {0, 0.6f, 0});
     runSeconds(e, 1);

@@ -21,7 +21,7 @@ namespace {
 
 float yawOf(const Transform& t) {
     Vec3 f = t.forward();
-    return std::atan2(f.x, f.z) * 180.0f / 3.14159265f;
+    return std::atan2(f.x, f.z) * engine::RadToDeg;
 }
 
 // Counts the press and release actions of a pedal.
@@ -133,7 +133,7 @@ TEST(CarController, FullLockNarrowsWithSpeedAndAHeldTurnDoesNotSpin) {
         SCOPED_TRACE(kmh);
         EXPECT_LT(lock, last);
         float v = kmh / 3.6f;
-        if (kmh >= 30) EXPECT_LE(v * v * std::tan(lock * 3.14159265f / 180) / 2.6f, car->steerGrip * 1.01f);
+        if (kmh >= 30) EXPECT_LE(v * v * std::tan(lock * engine::DegToRad) / 2.6f, car->steerGrip * 1.01f);
         last = lock;
     }
     car->throttleInput = 1;
@@ -146,7 +146,7 @@ TEST(CarController, FullLockNarrowsWithSpeedAndAHeldTurnDoesNotSpin) {
     for (int i = 0; i < 120; ++i) {
         e.frame(1.0 / 60);
         Vec3 v = car->getComponent<engine::Rigidbody>()->velocity, f = car->transform().forward();
-        float slip = std::fabs(std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z)) * 180 / 3.14159265f;
+        float slip = std::fabs(std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z)) * engine::RadToDeg;
         worstSlip = std::max(worstSlip, slip);
     }
     EXPECT_GT(yawOf(car->transform()) - startYaw, 25.0f) << "a firm turn";
@@ -376,7 +376,7 @@ TEST(CarCamera, LagsTheHeadingLooksAheadAndKeepsTheCarInSight) {
     CarCamera* cam = s.cam;
     auto bearing = [&] {  // degrees of the camera round the car from the +z axis's back
         Vec3 d = car->transform().position() - cam->transform().position();
-        return std::atan2(d.x, d.z) * 180 / 3.14159265f;
+        return std::atan2(d.x, d.z) * engine::RadToDeg;
     };
     EXPECT_NEAR(bearing(), 0, 1);
     car->transform().setRotation(Quat::euler(0, 90, 0));

@@ -160,7 +160,7 @@ TEST(NavMeshAgent, MovesOverTheGroundAtItsSpeedAndStopsThere) {
     // Up the ramp, following its surface.
     agent->setDestination({0, 0, 25});
     runSeconds(e, 6);
-    float rise = (25 - 10) * std::tan(10 * 3.14159265f / 180);
+    float rise = (25 - 10) * std::tan(10 * engine::DegToRad);
     EXPECT_NEAR(g->transform.position().y, rise + 0.5f, 0.05f);
     // Paused: it waits.
     agent->setDestination({0, 0, 0});
