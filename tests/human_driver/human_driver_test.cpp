@@ -1,8 +1,10 @@
 // The human-like driver rides every level with rally car 1, retro car 1 and bike 1, a few times
-// each with a different start delay and moments of looking. Over the 22 levels each class must
+// each with a different start delay and moments of looking. Over the levels ridden each class must
 // finish at least as often as it fails; every level's rate is printed ("human driver: level N
 // CLASS: k of m finished"), the figures of the README's table. ZV_HUMAN_RUNS sets the runs per
-// level (default 3); ZV_HUMAN_ASSETS rides another asset folder (an earlier state of the game).
+// level (default 3), ZV_HUMAN_LEVELS the levels from the first (default 22; the sanitizer build
+// rides a few, for what it checks is memory, not the figures); ZV_HUMAN_ASSETS rides another
+// asset folder (an earlier state of the game).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,10 +30,10 @@ namespace {
 
 using levelrides::Ride;
 
-int runsPerRide() {
-    const char* s = std::getenv("ZV_HUMAN_RUNS");
-    int n = s ? std::atoi(s) : 3;
-    return n > 0 ? n : 3;
+int fromEnv(const char* name, int fallback, int most) {
+    const char* s = std::getenv(name);
+    int n = s ? std::atoi(s) : fallback;
+    return n > 0 && n <= most ? n : fallback;
 }
 
 constexpr double kFrame = 1.0 / 60;
@@ -86,9 +88,10 @@ struct HumanDriverRides : ::testing::TestWithParam<Vehicle> {
 
 TEST_P(HumanDriverRides, FinishAtLeastAsOftenAsItFails) {
     const Vehicle v = GetParam();
-    const int runs = runsPerRide();
+    const int runs = fromEnv("ZV_HUMAN_RUNS", 3, 100);
+    const int levels = fromEnv("ZV_HUMAN_LEVELS", 22, 22);
     int finished = 0, rides = 0;
-    for (int level = 1; level <= 22; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         int here = 0;
         std::string how;
         for (int i = 0; i < runs; ++i) {
