@@ -4,8 +4,9 @@
 //                           three-minute ghost (target: under 5 us a frame)
 //   BM_InGameFrameWithGhost one whole frame of level 1 driving, racing a stored ghost (the in-game
 //                           frame's target: at most 0.5 ms)
-//   BM_InGameLoadWithGhost  loading "InGame" with a stored three-minute ghost of the level, up to
-//                           the ghost riding (the scene load's target: at most 100 ms)
+//   BM_InGameLoadWithGhost  loading "InGame" and its first 0.6 s, up to the ghost riding: Arg 0
+//                           without ghosts, Arg 1 with a stored three-minute ghost of every level
+//                           (the scene load's target: at most 100 ms)
 //   BM_GhostEncode / BM_GhostDecode  a three-minute ride to and from its stored form (its size is
 //                           the counter "bytes"; target under 64 KB)
 // Depends on the game, the kits and the engine (scene files from the asset folder).
@@ -116,19 +117,23 @@ BENCHMARK(BM_InGameFrameWithGhost)->Unit(benchmark::kMicrosecond);
 
 void BM_InGameLoadWithGhost(benchmark::State& state) {
     Quiet quiet;
+    const bool ghosts = state.range(0) != 0;
     engine::Engine e;
-    for (int level = 1; level <= 22; ++level) e.prefs().setBlob(GhostRun::ghostKey(level, 1), threeMinutes(level, 1).encode());
+    if (ghosts)
+        for (int level = 1; level <= 22; ++level) e.prefs().setBlob(GhostRun::ghostKey(level, 1), threeMinutes(level, 1).encode());
     e.prefs().commit();
     loadLevel(e, 1, 1);
     for (auto _ : state) {
         e.prefs().setInt("Level", 1 + static_cast<int>(state.iterations() % 22));
         bool ok = e.loadSceneNow("InGame");
-        e.frame(kFrame);
+        // Up to the timer run that counts (0.5 s in), when the ghost is read and set riding.
+        for (int f = 0; f < 36; ++f) e.frame(kFrame);
         GhostRun* g = GhostRun::instance.get();
-        if (!ok || !g || !g->ghost) state.SkipWithError("no ghost after the load");
+        if (!ok || !g || (ghosts && !g->ghost)) state.SkipWithError("no ghost after the load");
     }
+    state.SetLabel(ghosts ? "load and 0.6 s, racing a ghost" : "load and 0.6 s, no ghost");
 }
-BENCHMARK(BM_InGameLoadWithGhost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameLoadWithGhost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GhostEncode(benchmark::State& state) {
     const GhostRecording g = threeMinutes(1, 1);

@@ -10,12 +10,16 @@ namespace game {
 namespace {
 
 constexpr char kMagic[4] = {'Z', 'V', 'G', 'R'};
-constexpr std::uint8_t kVersion = 1;
-constexpr float kPosScale = 1000.0f;  // millimetres
-constexpr float kRotScale = 8192.0f;
-constexpr std::uint8_t kInputsChanged = 1, kCut = 2;
-// The flag byte keeps a small change of the time step in its upper six bits; 63 says a varint follows.
-constexpr int kDtEscape = 63;
+constexpr std::uint8_t kVersion = 2;
+constexpr float kPosScale = 500.0f;  // steps of 2 mm
+constexpr float kRotScale = 4096.0f;
+constexpr std::uint8_t kInputsChanged = 1, kCut = 2, kNibbles = 16;
+// Bits 2-3 of the flag byte: the change of the time step (zigzag 0..2); 3 says a varint step follows.
+constexpr int kDtEscape = 3;
+// Bit 4: the seven residuals (position, rotation) all fit in -8..7 and sit in four bytes of nibbles.
+constexpr int kResiduals = 7;
+constexpr std::uint8_t kFlagBits = kInputsChanged | kCut | (kDtEscape << 2) | kNibbles;
+constexpr std::size_t kMinSampleBytes = 5;
 
 std::uint64_t zig(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
 std::int64_t unzig(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
@@ -161,22 +165,33 @@ std::string GhostRecording::encode() const {
     putVar(out, static_cast<std::uint64_t>(std::max(0, vehicle)));
     putSigned(out, score);
     putVar(out, samples_.size());
-    out.reserve(out.size() + samples_.size() * 9 + 8);
+    out.reserve(out.size() + samples_.size() * 6 + 8);
     const Sample* p0 = nullptr;  // two samples back, on the same stretch
     const Sample* p1 = nullptr;  // the sample before
     std::int64_t dtPrev = 0;
     for (const Sample& s : samples_) {
         const std::int64_t dt = p1 ? s.ms - p1->ms : s.ms;
         const bool changed = !p1 || !std::equal(std::begin(s.in), std::end(s.in), std::begin(p1->in));
-        std::uint8_t flags = (changed ? kInputsChanged : 0) | (s.cut ? kCut : 0);
+        std::int64_t res[kResiduals];
+        for (int i = 0; i < 3; ++i)
+            res[i] = s.pos[i] - (s.cut ? 0 : p0 ? predict(p1->pos[i], p0->pos[i], dt, dtPrev) : p1->pos[i]);
+        for (int i = 0; i < 4; ++i)
+            res[3 + i] = s.rot[i] - (s.cut ? 0 : p0 ? predict(p1->rot[i], p0->rot[i], dt, dtPrev) : p1->rot[i]);
+        const bool nibbles = !s.cut && std::all_of(std::begin(res), std::end(res), [](std::int64_t v) { return v >= -8 && v <= 7; });
         const std::uint64_t dz = zig(dt - dtPrev);
-        out.push_back(static_cast<char>(flags | (std::min<std::uint64_t>(dz, kDtEscape) << 2)));
+        const std::uint8_t flags = (changed ? kInputsChanged : 0) | (s.cut ? kCut : 0) | (nibbles ? kNibbles : 0) |
+                                   static_cast<std::uint8_t>(std::min<std::uint64_t>(dz, kDtEscape) << 2);
+        out.push_back(static_cast<char>(flags));
         if (dz >= static_cast<std::uint64_t>(kDtEscape)) putVar(out, static_cast<std::uint64_t>(dt));
-        for (int i = 0; i < 3; ++i) {
-            std::int64_t guess = s.cut ? 0 : p0 ? predict(p1->pos[i], p0->pos[i], dt, dtPrev) : p1->pos[i];
-            putSigned(out, s.pos[i] - guess);
+        if (nibbles) {
+            for (int i = 0; i < kResiduals; i += 2) {
+                const int lo = static_cast<int>(res[i]) & 0xf;
+                const int hi = i + 1 < kResiduals ? (static_cast<int>(res[i + 1]) & 0xf) : 0;
+                out.push_back(static_cast<char>(lo | (hi << 4)));
+            }
+        } else {
+            for (std::int64_t v : res) putSigned(out, v);
         }
-        for (int i = 0; i < 4; ++i) putSigned(out, s.rot[i] - (p1 && !s.cut ? p1->rot[i] : 0));
         if (changed) out.append(reinterpret_cast<const char*>(s.in), 5);
         p0 = s.cut ? nullptr : p1;
         p1 = &s;
@@ -212,8 +227,8 @@ std::optional<GhostRecording> GhostRecording::decode(std::string_view bytes, std
         why = "damaged header";
         return std::nullopt;
     }
-    // Every sample takes at least 8 bytes, so a count the bytes cannot hold is refused before any allocation.
-    if (count == 0 || count > maxSamples || count > (body.size() - r.at) / 8) {
+    // Every sample takes some bytes, so a count the bytes cannot hold is refused before any allocation.
+    if (count == 0 || count > maxSamples || count > (body.size() - r.at) / kMinSampleBytes) {
         why = "damaged (sample count " + std::to_string(count) + ")";
         return std::nullopt;
     }
@@ -226,37 +241,50 @@ std::optional<GhostRecording> GhostRecording::decode(std::string_view bytes, std
     const Sample* p1 = nullptr;
     std::int64_t dtPrev = 0;
     auto fits32 = [](std::int64_t v) { return v >= -2000000000LL && v <= 2000000000LL; };
-    auto fits16 = [](std::int64_t v) { return v >= -9000 && v <= 9000; };  // |component| <= 1 and rounding
+    auto fits16 = [](std::int64_t v) { return v >= -4200 && v <= 4200; };  // |component| <= 1 and rounding
     for (std::uint64_t i = 0; i < count; ++i) {
         Sample s;
         const std::uint8_t flags = r.byte();
-        if (flags & ~static_cast<std::uint8_t>(kInputsChanged | kCut | (kDtEscape << 2))) r.ok = false;
+        if (flags & ~kFlagBits) r.ok = false;
         s.cut = (flags & kCut) != 0;
         if (!p1 && !s.cut) r.ok = false;  // the first sample stands on its own
-        const std::uint64_t dz = flags >> 2;
+        if (s.cut && (flags & kNibbles)) r.ok = false;
+        const std::uint64_t dz = (flags >> 2) & kDtEscape;
         std::int64_t dt = dz == static_cast<std::uint64_t>(kDtEscape) ? static_cast<std::int64_t>(r.var()) : dtPrev + unzig(dz);
         if (dt < 0 || dt > 3600000) r.ok = false;
         const std::int64_t ms = (p1 ? p1->ms : 0) + dt;
         if (!fits32(ms)) r.ok = false;
         s.ms = static_cast<std::int32_t>(ms);
+        std::int64_t res[kResiduals] = {};
+        if (flags & kNibbles) {
+            for (int k = 0; k < kResiduals; k += 2) {
+                const std::uint8_t b = r.byte();
+                res[k] = (b & 0x7) - (b & 0x8);
+                if (k + 1 < kResiduals) res[k + 1] = ((b >> 4) & 0x7) - ((b >> 4) & 0x8);
+                else if (b >> 4) r.ok = false;
+            }
+        } else {
+            for (auto& v : res) {
+                v = r.sgn();
+                if (!fits32(v / 4)) r.ok = false;
+            }
+        }
         for (int k = 0; k < 3 && r.ok; ++k) {
-            std::int64_t guess = s.cut ? 0 : p0 ? predict(p1->pos[k], p0->pos[k], dt, dtPrev) : p1->pos[k];
-            const std::int64_t d = r.sgn();
-            if (!fits32(d / 4)) r.ok = false;
-            std::int64_t v = r.ok ? guess + d : 0;
+            const std::int64_t guess = s.cut ? 0 : p0 ? predict(p1->pos[k], p0->pos[k], dt, dtPrev) : p1->pos[k];
+            const std::int64_t v = guess + res[k];
             if (!fits32(v)) r.ok = false;
             s.pos[k] = static_cast<std::int32_t>(v);
         }
         std::int64_t norm = 0;
         for (int k = 0; k < 4 && r.ok; ++k) {
-            const std::int64_t d = r.sgn();
-            std::int64_t v = d < -20000 || d > 20000 ? 20000 : (p1 && !s.cut ? p1->rot[k] : 0) + d;
+            const std::int64_t guess = s.cut ? 0 : p0 ? predict(p1->rot[k], p0->rot[k], dt, dtPrev) : p1->rot[k];
+            const std::int64_t v = res[3 + k] < -20000 || res[3 + k] > 20000 ? 20000 : guess + res[3 + k];
             if (!fits16(v)) r.ok = false;
             s.rot[k] = static_cast<std::int16_t>(v);
             norm += v * v;
         }
         // A rotation is a unit quaternion, give or take the rounding.
-        if (r.ok && (norm < 8000LL * 8000 || norm > 8400LL * 8400)) r.ok = false;
+        if (r.ok && (norm < 4000LL * 4000 || norm > 4200LL * 4200)) r.ok = false;
         if (flags & kInputsChanged) {
             for (auto& b : s.in) b = r.byte();
         } else if (p1) {

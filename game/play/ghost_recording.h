@@ -1,11 +1,12 @@
 // GhostRecording: one ride of the player's vehicle as data: about 30 samples a second of the ride's
 // time, each with the vehicle's pose and the control inputs, and the file form it is stored and
-// shared in (the ghost of a level, a replay). Samples are quantised as they are taken (1 mm,
-// 1/8192 of a quaternion component, 1 ms), so what plays back is exactly what is stored.
-// The file: "ZVGR", a version byte, varint header (level, class, vehicle, score, sample count), the
-// samples as second-order position deltas and first-order rotation and time deltas in zigzag
-// varints, inputs only where they changed, and a CRC-32 of all before it. decode() checks every
-// byte and answers why a blob is refused.
+// shared in (the ghost of a level, a replay). Samples are quantised as they are taken (2 mm,
+// 1/4096 of a quaternion component, 1 ms), so what plays back is exactly what is stored.
+// The file: "ZVGR", a version byte, varint header (level, class, vehicle, score, sample count), then
+// per sample a flag byte (inputs changed, cut, the change of the time step), the position and
+// rotation as residuals from what the two samples before predict (four bytes of nibbles when all
+// seven are small, else zigzag varints), the inputs only where they changed, and a CRC-32 of all
+// before it. decode() checks every byte and answers why a blob is refused.
 // Depends on engine/core/math.h.
 #pragma once
 #include <cstdint>
@@ -39,8 +40,8 @@ public:
 
     struct Sample {
         std::int32_t ms = 0;      // ride time
-        std::int32_t pos[3]{};    // millimetres
-        std::int16_t rot[4]{};    // quaternion x y z w in 1/8192
+        std::int32_t pos[3]{};    // steps of 2 mm
+        std::int16_t rot[4]{};    // quaternion x y z w in 1/4096
         std::uint8_t in[5]{};     // steer (+127), throttle, brake, handbrake, boost ((b-1)/1.5)
         bool cut = false;         // not reached from the sample before (a new vehicle was put down)
     };

@@ -94,8 +94,8 @@ TEST(GhostRecording, ThreeMinutesFitIn64KBAndPlayBackExactly) {
     const double before = s[cut].ms / 1000.0 - 0.001;
     EXPECT_EQ(g.at(before).position.z, g.poseOf(s[cut - 1]).position.z);
     EXPECT_NEAR(g.at(s[cut].ms / 1000.0).position.y, 5.3, 1e-3);
-    // Quantised to a millimetre, and a unit rotation.
-    EXPECT_NEAR(b.position.x, s[11].pos[0] / 1000.0, 1e-6);
+    // Quantised to 2 mm, and a unit rotation.
+    EXPECT_NEAR(b.position.x, s[11].pos[0] / 500.0, 1e-6);
     const auto r = b.rotation;
     EXPECT_NEAR(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w, 1, 1e-5);
 }
@@ -111,7 +111,7 @@ TEST(GhostRecording, DamagedBlobsAreRefused) {
         {"empty", ""},
         {"magic only", "ZVGR"},
         {"other file", "SQLite format 3" + std::string(200, '\0')},
-        {"newer version", [&] { std::string b = good; b[4] = 2; return b; }()},
+        {"newer version", [&] { std::string b = good; b[4] = 9; return b; }()},
         {"cut in half", good.substr(0, good.size() / 2)},
         {"last byte gone", good.substr(0, good.size() - 1)},
         {"a byte more", good + "x"},
