@@ -284,6 +284,27 @@ std::string vecText(Vec3 v, std::size_t n) {
     return s;
 }
 
+// "expect position" and "expect scale": an object's local vector against the numbers given.
+void addVectorCheck(const char* name, const char* usage, std::size_t fewest, const char* what,
+                    Vec3 Transform::*member, double tolerance) {
+    ScenarioCommands::add({name,
+                           [=](const Args& a) {
+                               std::string e = arity(a, fewest, 4, usage);
+                               if (e.empty()) e = target(a[0], false);
+                               return e.empty() ? checkNumbers(a, 1) : e;
+                           },
+                           [=](ScenarioContext& ctx, const Args& a) {
+                               std::string why;
+                               std::string want = std::string(what) + " of " + a[0] + " " + joinWords(a, 1);
+                               GameObject* g = objectOf(ctx, a[0], why);
+                               if (!g) return ctx.fail(want, why);
+                               Vec3 v = g->transform.*member;
+                               float n[3] = {v.x, v.y, v.z};
+                               if (nearAll(n, a, 1, tolerance)) ctx.pass();
+                               else ctx.fail(want, vecText(v, a.size() - 1));
+                           }});
+}
+
 void addObjectCommands() {
     ScenarioCommands::add({"expect field",
                            [](const Args& a) {
@@ -316,38 +337,9 @@ void addObjectCommands() {
                                    else ctx.fail(want, g->activeInHierarchy() ? "active" : g->activeSelf() ? "inactive (a parent is off)" : "inactive");
                                }});
     }
-    ScenarioCommands::add({"expect position",
-                           [](const Args& a) {
-                               std::string e = arity(a, 3, 4, "expect position TYPE.FIELD X Y [Z]");
-                               if (e.empty()) e = target(a[0], false);
-                               return e.empty() ? checkNumbers(a, 1) : e;
-                           },
-                           [](ScenarioContext& ctx, const Args& a) {
-                               std::string why;
-                               std::string want = "local position of " + a[0] + " " + joinWords(a, 1);
-                               GameObject* g = objectOf(ctx, a[0], why);
-                               if (!g) return ctx.fail(want, why);
-                               Vec3 p = g->transform.localPosition;
-                               float v[3] = {p.x, p.y, p.z};
-                               if (nearAll(v, a, 1, 0.5)) ctx.pass();
-                               else ctx.fail(want, vecText(p, a.size() - 1));
-                           }});
-    ScenarioCommands::add({"expect scale",
-                           [](const Args& a) {
-                               std::string e = arity(a, 4, 4, "expect scale TYPE.FIELD X Y Z");
-                               if (e.empty()) e = target(a[0], false);
-                               return e.empty() ? checkNumbers(a, 1) : e;
-                           },
-                           [](ScenarioContext& ctx, const Args& a) {
-                               std::string why;
-                               std::string want = "local scale of " + a[0] + " " + joinWords(a, 1);
-                               GameObject* g = objectOf(ctx, a[0], why);
-                               if (!g) return ctx.fail(want, why);
-                               Vec3 s = g->transform.localScale;
-                               float v[3] = {s.x, s.y, s.z};
-                               if (nearAll(v, a, 1, 0.01)) ctx.pass();
-                               else ctx.fail(want, vecText(s, 3));
-                           }});
+    addVectorCheck("expect position", "expect position TYPE.FIELD X Y [Z]", 3, "local position",
+                   &Transform::localPosition, 0.5);
+    addVectorCheck("expect scale", "expect scale TYPE.FIELD X Y Z", 4, "local scale", &Transform::localScale, 0.01);
     ScenarioCommands::add({"expect scene",
                            [](const Args& a) {
                                std::string e = arity(a, 1, 1, "expect scene NAME");
