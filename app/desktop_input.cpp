@@ -396,10 +396,27 @@ void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
         if (screens_ && screens_->modal()) screens_->confirm();
         else focusQueue_.push_back(FocusAction::Press);
     }
-    if (rising(pad.dpadUp, lastPad_.dpadUp)) focusQueue_.push_back(FocusAction::Up);
-    if (rising(pad.dpadDown, lastPad_.dpadDown)) focusQueue_.push_back(FocusAction::Down);
-    if (rising(pad.dpadLeft, lastPad_.dpadLeft)) focusQueue_.push_back(FocusAction::Left);
-    if (rising(pad.dpadRight, lastPad_.dpadRight)) focusQueue_.push_back(FocusAction::Right);
+    // The d-pad: while driving controls are on screen it is the arrow keys, so it presses the
+    // same arrows with the same ramp (and tilts in the tilt scheme); elsewhere it moves the ring.
+    // The choice is made when it goes down, as for the keys; letting go always lets the key go.
+    struct Dpad {
+        bool now, before;
+        const char* physical;
+        const char* arrow;
+        FocusAction focus;
+    };
+    const Dpad dpad[] = {{pad.dpadUp, lastPad_.dpadUp, "dpad up", "up", FocusAction::Up},
+                         {pad.dpadDown, lastPad_.dpadDown, "dpad down", "down", FocusAction::Down},
+                         {pad.dpadLeft, lastPad_.dpadLeft, "dpad left", "left", FocusAction::Left},
+                         {pad.dpadRight, lastPad_.dpadRight, "dpad right", "right", FocusAction::Right}};
+    for (const Dpad& d : dpad) {
+        if (rising(d.now, d.before)) {
+            if (!drivingControlsShown()) focusQueue_.push_back(d.focus);
+            else if (!(screens_ && screens_->modal())) keyDown(d.physical, d.arrow);
+        } else if (!d.now && d.before) {
+            keyUp(d.physical);
+        }
+    }
     lastPad_ = pad;
 
     // Tilt: the arrows (or A / D) and the stick lean the device; it settles back when let go.

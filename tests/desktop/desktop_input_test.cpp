@@ -2,12 +2,17 @@
 // device back key and the exit dialog quit cleanly, the arrows tilt in the tilt scheme, a game
 // controller's trigger is the gas, and a mouse drag on the free screen or the right stick turns the
 // view round the vehicle (a drag that starts on a pedal does not). The keyboard works the menus
-// through the focus ring (drawn round the focused button) and shifts the gear lever in play.
+// through the focus ring (drawn round the focused button) and shifts the gear lever in play; the
+// d-pad steers like the arrow keys in play and moves the ring in the menus.
 #include "tests/desktop/desktop_fixture.h"
+
+#include <functional>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/sdl/sdl_system.h"
+#include "engine/ui/ui_hit.h"
 #include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/drive_controls.h"
@@ -238,6 +243,56 @@ TEST_F(DesktopInput, RightStickTurnsTheView) {
     const float held = lookAngle();
     seconds(1);
     EXPECT_FLOAT_EQ(lookAngle(), held) << "the stick let go: the view stays";
+    detachPad();
+}
+
+TEST_F(DesktopInput, DpadSteersWithTheArrowKeysRampInPlayAndMovesTheFocusInTheMenus) {
+    ZV_OPEN_OR_SKIP();
+    startLevel();
+    SDL_Joystick* joy = attachPad();
+    if (!joy) GTEST_SKIP() << "SDL offers no virtual game controller here";
+    kits::DriveButton* left = pedal(kits::DriveControl::Left);
+    ASSERT_NE(left, nullptr);
+    // The arrow is on screen and nothing covers it: the keys drive here.
+    engine::Component* top = engine::UiHit::topTargetAt(engine(), rectOf(left).center());
+    ASSERT_TRUE(top && (top->gameObject() == left->gameObject() || top->gameObject()->parent() == left->gameObject()))
+        << (top ? top->gameObject()->path() : "nothing") << " is on top of the left arrow";
+    // The left arrow's input frame by frame from the frame the press is first seen, 0.4 s of it.
+    auto ramp = [&](const std::function<void(bool)>& press) {
+        std::vector<float> in;
+        press(true);
+        for (int i = 0; i < 10 && !left->pressing; ++i) frames(1);
+        EXPECT_TRUE(left->pressing);
+        for (int i = 0; i < 24; ++i) {
+            in.push_back(left->input);
+            frames(1);
+        }
+        press(false);
+        seconds(0.5);
+        EXPECT_FALSE(left->pressing);
+        EXPECT_LT(left->input, 0.01f);
+        return in;
+    };
+    const std::vector<float> byKey = ramp([&](bool down) { key(SDL_SCANCODE_LEFT, down); });
+    const std::vector<float> byPad =
+        ramp([&](bool down) { SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_LEFT, down ? 1 : 0); });
+    ASSERT_EQ(byPad.size(), 24u);
+    EXPECT_NEAR(byPad[8], 0.5f, 0.03f) << "half-way 0.15 s in";
+    EXPECT_LT(byPad[15], 0.95f) << "not full before 0.3 s";
+    EXPECT_GT(byPad[17], 0.99f) << "full after 0.3 s";
+    for (std::size_t i = 0; i < byPad.size(); ++i) EXPECT_NEAR(byPad[i], byKey[i], 1e-5f) << "frame " << i;
+    EXPECT_EQ(focused(), nullptr) << "in play the d-pad drives; the focus ring stays away";
+
+    // On a menu page the d-pad moves the focus ring and holds no arrow.
+    loadScene("Menu");
+    seconds(1.5);
+    ASSERT_EQ(focused(), nullptr);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    frames(2);
+    EXPECT_FALSE(engine::Input::getKey("down"));
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+    frames(2);
+    EXPECT_NE(focused(), nullptr) << "the d-pad focused a button";
     detachPad();
 }
 
