@@ -7,19 +7,17 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/physics/collider.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/prefs/prefs.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/time/time.h"
 #include "engine/ui/rect_transform.h"
 #include "game/play/game_manager.h"
 #include "game/play/game_manager_common.h"
+#include "game/play/ghost_look.h"
 #include "game/progress/game_data.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/motorbike/bike_controller.h"
-#include "kits/motorbike/bike_rider.h"
 #include "kits/vehicle/car_camera.h"
 #include "kits/vehicle/car_controller.h"
 
@@ -27,7 +25,6 @@ namespace game {
 
 using engine::GameObject;
 using engine::Log;
-using engine::Quat;
 using engine::Vec3;
 
 namespace {
@@ -35,82 +32,11 @@ namespace {
 // Two faces of each part are blended, so the ghost looks about twice as solid as this.
 constexpr engine::Color kGhostColor{0.45f, 0.9f, 1.0f, 0.3f};
 constexpr engine::Color kReplayColor{0.98f, 0.76f, 0.22f, 1.0f};
-constexpr const char* kSteerWheel = "SteerWheel";
 
 double now() { return engine::Time::timeAsDouble(); }
 
 std::uint64_t keyOf(const GameObject* g) {
     return g ? (static_cast<std::uint64_t>(g->handle().index) << 32) | g->handle().generation : 0;
-}
-
-void addMesh(GameObject* g, const char* mesh, Vec3 center, Vec3 size, engine::Color c, Vec3 rotation = {}) {
-    auto* m = g->addComponent<engine::MeshRenderer>();
-    m->mesh = mesh;
-    m->center = center;
-    m->size = size;
-    m->rotation = rotation;
-    m->color = c;
-    m->castShadow = c.a > 0.9f;
-    // A ghost glows in its own colour whatever the light; a replay's vehicle is lit as any.
-    if (c.a < 0.9f) m->surface = engine::Surface::Unlit;
-}
-
-// A vehicle shape without physics: body, cabin (cars), wheels and rider, measured on `model` (the
-// level's vehicle of the same class), all in one colour.
-GameObject* buildVehicleLook(engine::Engine& e, const std::string& name, const GameObject* model, bool bike,
-                             engine::Color c) {
-    GameObject* root = e.createObject(name);
-    Vec3 center{0, bike ? 0.87f : 0.8f, 0};
-    Vec3 size = bike ? Vec3{0.4f, 0.7f, 1.7f} : Vec3{1.8f, 0.8f, 4.0f};
-    std::vector<std::pair<Vec3, std::pair<float, bool>>> wheels;
-    Vec3 rider{};
-    bool hasRider = false;
-    if (model) {
-        for (const auto& ch : model->children()) {
-            if (ch->name == "colBody")
-                if (const auto* b = ch->getComponent<engine::BoxCollider>()) {
-                    center = ch->transform.localPosition + b->center;
-                    size = b->size;
-                }
-            if (const auto* w = ch->getComponent<kits::CarWheel>())
-                wheels.push_back({ch->transform.localPosition, {w->radius, w->steer}});
-            if (ch->getComponent<kits::BikeRider>()) {
-                rider = ch->transform.localPosition;
-                hasRider = true;
-            }
-        }
-    }
-    GameObject* body = e.createObject("Body", root);
-    const float bottom = center.y - size.y * 0.5f;
-    if (bike) {
-        addMesh(body, "Cube", {0, bottom + 0.5f, center.z}, {size.x * 0.8f, 0.35f, size.z * 0.8f}, c);
-    } else {
-        addMesh(body, "Cube", {center.x, bottom + size.y * 0.34f, center.z}, {size.x, size.y * 0.62f, size.z}, c);
-        GameObject* cabin = e.createObject("Cabin", root);
-        addMesh(cabin, "Cube", {center.x, bottom + size.y * 0.92f, center.z - size.z * 0.08f},
-                {size.x * 0.82f, size.y * 0.55f, size.z * 0.45f}, c);
-    }
-    for (const auto& [at, w] : wheels) {
-        GameObject* wheel = e.createObject(w.second ? kSteerWheel : "Wheel", root);
-        wheel->transform.localPosition = at;
-        const float d = w.first * 2;
-        addMesh(wheel, "Cylinder", {}, {d, bike ? 0.07f : 0.15f, d}, c, {0, 0, 90});
-    }
-    if (bike) {
-        GameObject* r = e.createObject("Rider", root);
-        r->transform.localPosition = hasRider ? rider : Vec3{0, 1.32f, -0.1f};
-        addMesh(r, "Capsule", {0, -0.05f, 0.1f}, {0.36f, 0.55f, 0.3f}, c, {20, 0, 0});
-        addMesh(e.createObject("Helmet", r), "Sphere", {0, 0.46f, 0.3f}, {0.3f, 0.3f, 0.3f}, c);
-    }
-    return root;
-}
-
-void pose(GameObject* g, const GhostPose& p, float maxSteer) {
-    g->transform.localPosition = p.position;
-    g->transform.localRotation = p.rotation;
-    const Quat steer = Quat::angleAxis(p.inputs.steer * maxSteer, {0, 1, 0});
-    for (const auto& ch : g->children())
-        if (ch->name == kSteerWheel) ch->transform.localRotation = steer;
 }
 
 void setShown(const engine::Ref<GameObject>& g, bool on) {
@@ -200,7 +126,8 @@ void GhostRun::startRacing(GameManager& gm) {
     ghostRun_ = std::move(*g);
     hasGhost_ = true;
     ghostSeconds = static_cast<float>(ghostRun_.duration());
-    ghost = buildVehicleLook(*e, "Ghost", gm.player.get(), run_.vehicleClass == 3, kGhostColor);
+    ghost = buildGhostLook(*e, "Ghost", gm.player.get(), run_.vehicleClass == 3, kGhostColor);
+    ghostMotion_.attach(ghost.get());
     Log::info("GhostRun: racing the ghost of level " + std::to_string(run_.level) + " (" +
               std::to_string(ghostRun_.sampleCount()) + " samples, " + std::to_string(ghostSeconds) + " s)");
 }
@@ -244,7 +171,7 @@ void GhostRun::placeGhost(GameManager& gm) {
                             gm.saveMeCrash->transform.localPosition.y > -2000;
     const bool shown = !gm.isPageThere && !crashOffer && !replaying && rideTime <= ghostSeconds + 1.0f;
     setShown(ghost, shown);
-    if (shown) pose(g, ghostRun_.at(rideTime), 30);
+    if (shown) ghostMotion_.pose(ghostRun_.at(rideTime), engine::Time::deltaTime());
 }
 
 void GhostRun::LateUpdate() {
@@ -267,7 +194,7 @@ void GhostRun::LateUpdate() {
     if (replaying) {
         replayTime += engine::Time::deltaTime();
         GameObject* r = replayVehicle.get();
-        if (r) pose(r, replayRun_.at(replayTime), 30);
+        if (r) replayMotion_.pose(replayRun_.at(replayTime), engine::Time::deltaTime());
         if (replayTime >= replayRun_.duration()) {
             replayEnded = true;
             if (r) replayEndPosition = r->transform.position();
@@ -299,8 +226,9 @@ void GhostRun::startReplay(const GhostRecording& run, bool standalone) {
     replayTime = 0;
     GameObject* player = gm->player.get();
     if (GameObject* old = replayVehicle.get()) e->destroy(old);
-    replayVehicle = buildVehicleLook(*e, "Replay", player, run.vehicleClass == 3, kReplayColor);
-    pose(replayVehicle.get(), replayRun_.at(0), 30);
+    replayVehicle = buildGhostLook(*e, "Replay", player, run.vehicleClass == 3, kReplayColor);
+    replayMotion_.attach(replayVehicle.get());
+    replayMotion_.pose(replayRun_.at(0), 0);
     // The real vehicle steps aside; the follow camera takes the replay.
     hiddenPlayer_ = player;
     setShown(hiddenPlayer_, false);

@@ -7,21 +7,22 @@
 //   end-of-frame commit. A ghost that cannot be read, or belongs to another level or class, is
 //   ignored with a log line.
 //   Racing: while the setting "Ghosts" is not "Off", the stored ghost rides as a translucent
-//   vehicle without colliders, on the same clock as the recording (it starts with the timer run
-//   and stands still with game time, so also in the pause); it is hidden while a page is up.
+//   vehicle without colliders (ghost_look.h: its wheels turn, a bike's rider leans), on the same
+//   clock as the recording (it starts with the timer run and stands still with game time, so
+//   also in the pause); it is hidden while a page is up.
 //   Replays: OnReplay (the completion page's button) shows the run just ridden again from the
 //   follow camera with the pages hidden and a skip button; `zevrando --replay FILE` plays a
 //   shared run the same way (replayFile), without a ride of its own.
 // Headless the ghost and the replay vehicle are plain objects (`ghost`, `replayVehicle`) whose
 // positions scripts read.
-// Depends on engine/core, engine/prefs, engine/render/mesh_renderer.h (scene data only),
-// game_manager.h, ghost_recording.h, game/progress.
+// Depends on engine/core, engine/prefs, game_manager.h, ghost_look.h, ghost_recording.h, game/progress.
 #pragma once
 #include <optional>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "game/play/ghost_look.h"
 #include "game/play/ghost_recording.h"
 
 namespace game {
@@ -89,6 +90,7 @@ private:
     GhostRecording lastRun_;
     GhostRecording ghostRun_;
     GhostRecording replayRun_;
+    GhostMotion ghostMotion_, replayMotion_;
     bool hasGhost_ = false;
     bool triedGhost_ = false;
     double rideStart_ = 0;
