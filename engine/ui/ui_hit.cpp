@@ -18,7 +18,8 @@ struct Walk {
     int canvasSeq = 0;
     int order = 0;
 
-    void visit(GameObject* g, const Canvas* canvas) {
+    // `hidden`: the point lies outside a scroll view above, which clips its content where it draws.
+    void visit(GameObject* g, const Canvas* canvas, bool hidden) {
         if (!g->activeSelf() || g->isDestroying()) return;
         if (!canvas) {
             if (const Canvas* c = g->getComponent<Canvas>(); c && c->enabled) {
@@ -26,11 +27,15 @@ struct Walk {
                 ++canvasSeq;
             }
         }
-        if (canvas) consider(g, canvas);
-        for (const auto& ch : g->children()) visit(ch.get(), canvas);
+        if (canvas) consider(g, canvas, hidden);
+        if (const ScrollRect* s = g->getComponent<ScrollRect>(); s && s->enabled) {
+            const RectTransform* view = s->viewport ? s->viewport.get() : g->getComponent<RectTransform>();
+            if (view && !view->worldRectOnCanvas().contains(point)) hidden = true;
+        }
+        for (const auto& ch : g->children()) visit(ch.get(), canvas, hidden);
     }
 
-    void consider(GameObject* g, const Canvas* canvas) {
+    void consider(GameObject* g, const Canvas* canvas, bool hidden) {
         const RectTransform* rt = g->getComponent<RectTransform>();
         if (!rt) return;
         Component* target = nullptr;
@@ -42,7 +47,7 @@ struct Walk {
         if (!target)
             if (Button* b = g->getComponent<Button>(); b && b->enabled) target = b;
         ++order;
-        if (!target || !rt->worldRectOnCanvas().contains(point)) return;
+        if (!target || hidden || !rt->worldRectOnCanvas().contains(point)) return;
         // Off the canvas nothing is drawn, so nothing there takes a hit either.
         if (!Rect{0, 0, canvas->referenceResolution.x, canvas->referenceResolution.y}.contains(point)) return;
         std::tuple<int, int, int> key{canvas->sortingOrder, canvasSeq, order};
@@ -65,7 +70,7 @@ T* climb(Component* target) {
 Component* UiHit::topTargetAt(Engine& e, Vec2 canvasPoint) {
     Walk w;
     w.point = canvasPoint;
-    for (const auto& root : e.roots()) w.visit(root.get(), nullptr);
+    for (const auto& root : e.roots()) w.visit(root.get(), nullptr, false);
     return w.best;
 }
 

@@ -4,7 +4,7 @@
 // Hit targets are enabled graphics with raycastTarget, and buttons without such a graphic on
 // their own object. A target blocks whatever lies behind it, as a modal panel's backdrop should.
 // A point off the canvas (a letterbox bar) hits nothing: a page moved off the canvas is neither
-// drawn nor pressed.
+// drawn nor pressed. Likewise content scrolled out of its scroll view's viewport.
 // Depends on engine/core and the UI components.
 #pragma once
 #include "engine/core/engine.h"

@@ -401,6 +401,16 @@ TEST_F(Ui, HitTestPicksTheFrontMostInteractableButton) {
     Button* leaving = button("Leaving", canvas, {400, 200}, {960, 0});
     EXPECT_EQ(engine::UiHit::topButtonAt(e, {1850, 540}), leaving);
     EXPECT_EQ(engine::UiHit::topButtonAt(e, {1990, 540}), nullptr);
+    leaving->gameObject()->SetActive(false);
+
+    // A card scrolled out of its list's viewport is not drawn there, so it takes no hit there;
+    // the part still inside does. The list sits over the back button.
+    RectTransform* view = element("List", canvas, {300, 100}, {-300, 300});
+    view->gameObject()->addComponent<engine::ScrollRect>();
+    Button* card = button("Card", view->gameObject(), {200, 100}, {150, 0});  // its right half is out
+    EXPECT_EQ(engine::UiHit::topButtonAt(e, centre + Vec2{-300 + 100, 300}), card);
+    EXPECT_EQ(engine::UiHit::topButtonAt(e, centre + Vec2{-300 + 200, 300}), nullptr) << "past the viewport";
+    EXPECT_EQ(engine::UiHit::topButtonAt(e, centre + Vec2{-60, 0}), back) << "outside the list all is as before";
 }
 
 }  // namespace ui_test
