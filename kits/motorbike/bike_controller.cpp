@@ -288,8 +288,9 @@ void BikeController::FixedUpdate() {
     // Balance, while on the ground and not already falling: hold the lean the turn needs.
     btVector3 w = body->getAngularVelocity();
     if (!anyDown || std::fabs(lean) > 60.0f) return;
-    // The lean that balances the turn being driven (lateral acceleration over gravity).
-    float lateral = static_cast<float>(body->getLinearVelocity().dot(fwd) * w.dot(worldUp));
+    // The lean that balances the turn being driven (lateral acceleration over gravity). The turn
+    // rate leaves out the roll rate: pitched on a slope, that would feed the lean back into itself.
+    float lateral = static_cast<float>(body->getLinearVelocity().dot(fwd) * (w - fwd * w.dot(fwd)).dot(worldUp));
     float leanTarget = std::clamp(std::atan(lateral / 9.81f) * RadToDeg, -maxLean, maxLean);
     float leanRate = -static_cast<float>(w.dot(fwd)) * RadToDeg;
     float acc = balanceStiffness * (leanTarget - lean) / RadToDeg - balanceDamping * leanRate / RadToDeg;
