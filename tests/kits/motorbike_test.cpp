@@ -1,12 +1,14 @@
 // Motorbike kit tests: left alone it stays upright for 30 s; it climbs a 15-degree ramp on gas;
 // it leans into turns and wheelies on throttle; tipped over it crashes and the rider comes off;
-// the follow camera's inputs steer and brake it; touch drag areas in free and fixed-drag modes.
+// dropped from a height it lands on its wheels and rides off; the follow camera's inputs steer
+// and brake it; touch drag areas in free and fixed-drag modes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "kit_fixtures.h"
 #include "engine/input/input.h"
+#include "engine/scene_io/scene_io.h"
 #include "engine/ui/ui.h"
 #include "kits/motorbike/bike_camera.h"
 #include "kits/motorbike/touch_drag_area.h"
@@ -263,4 +265,33 @@ TEST(TouchDragArea, LeavesWhatLiesOverItAloneAndTakesAStick) {
     TouchDragArea::setStick({});
     e.frame(1.0 / 60);
     EXPECT_EQ(area->getDragDirection(true), (Vec2{0, 0}));
+}
+
+// Dropped from a few metres (a fresh bike is put down 5 m above a save point), the starting bike
+// comes down on its wheels and rides off, still or moving; a landing hard enough to put it on its
+// body must not leave it lying there with the wheel rays starting under the ground.
+TEST(BikeController, DroppedFromAHeightLandsOnItsWheelsAndRidesOff) {
+    std::string oldRoot = SceneIO::assetRoot();
+    SceneIO::setAssetRoot(ZV_ASSET_DIR);
+    for (float height : {3.0f, 5.0f, 7.0f})
+        for (float forward : {0.0f, 10.0f}) {
+            SCOPED_TRACE(std::to_string(height) + " m at " + std::to_string(forward) + " m/s");
+            Engine e;
+            flatGround(e, 1000);
+            GameObject* v = e.instantiate(TemplateRef{"bike_1"}, Vec3{0, height, 0}, Quat{});
+            ASSERT_NE(v, nullptr);
+            auto* bike = v->getComponent<BikeController>();
+            bike->readControls = false;
+            v->getComponent<Rigidbody>()->velocity = {0, 0, forward};
+            runSeconds(e, 3);
+            EXPECT_FALSE(bike->crashed);
+            EXPECT_TRUE(bike->grounded) << "lying on its body at y " << v->transform.position().y;
+            float z0 = v->transform.position().z;
+            bike->throttleInput = 0.6f;
+            runSeconds(e, 3);
+            EXPECT_FALSE(bike->crashed);
+            EXPECT_GT(v->transform.position().z - z0, 10.0f);
+            EXPECT_GT(bike->speed, 20.0f);
+        }
+    SceneIO::setAssetRoot(oldRoot);
 }
