@@ -192,6 +192,7 @@ Outcome rideOver(int n, const Ramp& ramp, const char* vehicle, float kmh) {
     std::string touchedOn;
     float touchPitch = 0, touchRoll = 0;
     bool upright = false;
+    double uprightAfter = 0;
     const double limit = 3.0 + (lead + ramp.farSide + 30) / std::max(3.0f, kmh / 3.6f);
     for (int f = 0; f < limit * 60; ++f) {
         double t = f * kDt;
@@ -221,7 +222,7 @@ Outcome rideOver(int n, const Ramp& ramp, const char* vehicle, float kmh) {
         if (r.v->transform.up().y < 0.3f) return {false, "rolled over " + landing};
         bool level_ = r.onWheels() && std::fabs(r.roll()) < 12 && r.v->transform.up().y > 0.94f;
         if (touchedAt >= 0 && !upright) {
-            if (level_) upright = true;
+            if (level_) upright = true, uprightAfter = t - touchedAt;
             else if (t - touchedAt > 1.5) return {false, "not upright 1.5 s after landing on " + touchedOn +
                                                              fmt(" (pitch %.0f°, roll %.0f°)", r.pitch(), r.roll())};
         }
@@ -234,7 +235,9 @@ Outcome rideOver(int n, const Ramp& ramp, const char* vehicle, float kmh) {
     if (touchedAt >= 0 && !upright) return {false, "not upright at the end of the straight after landing on " + touchedOn};
     if (r.wheelsDown() == 0 || r.v->transform.up().y < 0.94f)
         return {false, "not on its wheels at the end" + fmt(" (pitch %.0f°, roll %.0f°)", r.pitch(), r.roll())};
-    return {true, fmt("flew %.2f s", longestFlight)};
+    if (touchedAt < 0 || longestFlight < 0.15f) return {true, fmt("rolled over it (%.2f s off the ground)", longestFlight)};
+    return {true, fmt("flew %.2f s, came down on ", longestFlight) + touchedOn +
+                      fmt(" (pitch %.0f°), upright %.2f s later", touchPitch, uprightAfter)};
 }
 
 struct Jumps : ::testing::TestWithParam<int> {
