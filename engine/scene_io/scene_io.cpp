@@ -21,6 +21,7 @@ namespace {
 
 struct TemplateFile {
     std::string label;
+    std::size_t bytes = 0;  // of its text
     bool ok = false;
     std::string problem;  // why it is unusable, when !ok
     JsonDoc doc;
@@ -39,6 +40,10 @@ struct State {
 // Each nested template or object costs stack: a hostile chain must end in an error, not a crash.
 constexpr std::size_t kMaxTemplateDepth = 32;
 constexpr int kMaxObjectDepth = 128;
+// A parsed file holds about ten times its text. Small templates (vehicles, sounds, effects) are
+// built again and again and stay parsed; big ones (levels, panels) are built once per scene load,
+// so they are let go when the outermost load ends instead of holding megabytes for the whole run.
+constexpr std::size_t kKeptTemplateBytes = 8 * 1024;
 
 
 State& state() {
@@ -63,7 +68,12 @@ struct ReportScope {
     ReportScope() {
         if (state().depth++ == 0) state().report.clear();
     }
-    ~ReportScope() { --state().depth; }
+    ~ReportScope() {
+        State& s = state();
+        if (--s.depth > 0) return;
+        for (auto it = s.templates.begin(); it != s.templates.end();)
+            it = it->second->bytes > kKeptTemplateBytes ? s.templates.erase(it) : std::next(it);
+    }
     ReportScope(const ReportScope&) = delete;
 };
 
@@ -562,7 +572,7 @@ private:
     int errors_ = 0;
 };
 
-// The parsed template file, read once per path.
+// The parsed template file, read once per path (big ones once per outermost load).
 std::shared_ptr<const TemplateFile> templateFile(const std::string& name, std::string& why) {
     std::string unsafe;
     if (!safeRelativePath(name, unsafe)) {
@@ -579,6 +589,7 @@ std::shared_ptr<const TemplateFile> templateFile(const std::string& name, std::s
     }
     auto file = std::make_shared<TemplateFile>();
     file->label = "templates/" + name + ".json";
+    file->bytes = text.size();
     JsonDoc& doc = file->doc;
     if (!doc.parse(std::move(text))) {
         file->problem = "not valid JSON: " + doc.error();

@@ -609,6 +609,40 @@ TEST_F(SceneIO, TemplatesAreParsedOnceAndBuiltAnew) {
     EXPECT_EQ(third->getComponent<SioBase>()->level, 2);
 }
 
+// A big template (a level) is not kept parsed after the load that built it: the next build reads
+// the file again, while a small one stays as first read.
+TEST_F(SceneIO, BigTemplatesAreLetGoAfterTheirLoad) {
+    zvtest::TempDir dir("zv_sio");
+    ASSERT_TRUE(std::filesystem::create_directories(dir / "templates"));
+    auto write = [&](const char* name, int level, std::size_t padding) {
+        std::ofstream(dir / "templates" / (std::string(name) + ".json"))
+            << R"({"object": {"name": "T", "components": [{"type": "SioBase", "fields": {"level": )" << level
+            << "}}]}" << std::string(padding, ' ') << "}";
+    };
+    write("Big", 1, 20000);
+    write("Small", 1, 0);
+    engine::SceneIO::setAssetRoot(dir.path());
+    // Two objects of the big template in one load, one of the small; their levels as built.
+    auto load = [&](const std::string& p) {
+        const std::string scene = R"({"objects": [{"name": ")" + p + R"(A", "template": "$template/Big"},
+            {"name": ")" + p + R"(B", "template": "$template/Big"}, {"name": ")" + p + R"(C", "template": "$template/Small"}]})";
+        EXPECT_TRUE(engine::SceneIO::loadSceneText(e, scene, p));
+        std::vector<int> out;
+        for (const char* n : {"A", "B", "C"}) {
+            GameObject* g = root(p + n);
+            out.push_back(g && g->getComponent<SioBase>() ? g->getComponent<SioBase>()->level : -1);
+        }
+        return out;
+    };
+    EXPECT_EQ(load("first"), (std::vector<int>{1, 1, 1}));
+    write("Big", 2, 20000);
+    write("Small", 2, 0);
+    EXPECT_EQ(load("second"), (std::vector<int>{2, 2, 1}));
+    std::unique_ptr<GameObject> alone(engine::SceneIO::buildTemplate(e, "Big"));
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->getComponent<SioBase>()->level, 2);
+}
+
 // Chains of templates (each one's child is built from the next) and deep objects stop at a limit
 // with an error naming the chain, instead of exhausting the stack.
 TEST_F(SceneIO, NestingIsLimitedAndTheChainNamed) {
