@@ -151,6 +151,23 @@ std::vector<std::uint8_t> generateSurfaceLayer(TextureLayer layer, int size) {
     return out;
 }
 
+std::vector<std::uint8_t> halveLayers(const std::vector<std::uint8_t>& level, int size, int layers) {
+    const int half = size / 2;
+    const auto row = static_cast<std::size_t>(size) * 4;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(half) * half * 4 * static_cast<std::size_t>(layers));
+    std::uint8_t* o = out.data();
+    for (int l = 0; l < layers; ++l) {
+        const std::uint8_t* src = level.data() + static_cast<std::size_t>(l) * row * static_cast<std::size_t>(size);
+        for (int y = 0; y < half; ++y)
+            for (int x = 0; x < half; ++x) {
+                const std::uint8_t* a = src + static_cast<std::size_t>(2 * y) * row + static_cast<std::size_t>(2 * x) * 4;
+                const std::uint8_t* b = a + row;
+                for (int c = 0; c < 4; ++c) *o++ = static_cast<std::uint8_t>((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
+            }
+    }
+    return out;
+}
+
 SurfaceTextures::~SurfaceTextures() {
     if (worker_.joinable()) worker_.join();
 }
@@ -158,12 +175,14 @@ SurfaceTextures::~SurfaceTextures() {
 void SurfaceTextures::start() {
     if (worker_.joinable() || uploaded_) return;
     worker_ = std::thread([this] {
-        std::vector<std::uint8_t> all;
-        for (int i = 0; i < static_cast<int>(TextureLayer::Count); ++i) {
+        const int layers = static_cast<int>(TextureLayer::Count);
+        std::vector<std::vector<std::uint8_t>> levels(1);
+        for (int i = 0; i < layers; ++i) {
             std::vector<std::uint8_t> one = generateSurfaceLayer(static_cast<TextureLayer>(i));
-            all.insert(all.end(), one.begin(), one.end());
+            levels[0].insert(levels[0].end(), one.begin(), one.end());
         }
-        pixels_ = std::move(all);
+        for (int size = kSurfaceTextureSize; size > 1; size /= 2) levels.push_back(halveLayers(levels.back(), size, layers));
+        levels_ = std::move(levels);
     });
 }
 
@@ -173,19 +192,22 @@ GLuint SurfaceTextures::texture() {
     worker_.join();
     uploaded_ = true;
     const int n = kSurfaceTextureSize, layers = static_cast<int>(TextureLayer::Count);
-    if (pixels_.size() != static_cast<std::size_t>(n) * n * 4 * layers) return 0;
+    if (levels_.empty() || levels_[0].size() != static_cast<std::size_t>(n) * n * 4 * layers) return 0;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::size_t i = 0, size = static_cast<std::size_t>(n); i < levels_.size(); ++i, size /= 2)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, static_cast<GLint>(i), GL_RGBA8, static_cast<GLsizei>(size), static_cast<GLsizei>(size),
+                     layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels_[i].data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_.size()) - 1);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // Bilinear within the nearest mip level: trilinear costs the software rasterizer twice as much.
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    levels_.clear();
+    levels_.shrink_to_fit();
     checkGl("uploading the surface textures");
     if (!texture_) Log::warn("surface textures could not be made; surfaces are drawn in flat colour");
     return texture_;
@@ -196,7 +218,7 @@ void SurfaceTextures::release() {
     if (texture_) glDeleteTextures(1, &texture_);
     texture_ = 0;
     uploaded_ = false;
-    pixels_.clear();
+    levels_.clear();
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/surface_textures.h"
 #include "engine/time/time.h"
 #include "game/play/ghost_recording.h"
 #include "game/play/ghost_run.h"
@@ -205,6 +206,35 @@ TEST_F(DesktopRender, LevelSurfacesAreTexturedAndSceneryStandsAround) {
         if (hi - lo > 30) ++rowsWithOutlines;
     }
     EXPECT_GT(rowsWithOutlines, (band.y1 - band.y0) / 2) << "scenery on the horizon";
+}
+
+// The smaller levels of the surface textures are made on the CPU: each texel the mean of the four
+// it covers, within its own layer, down to one texel per layer.
+TEST_F(DesktopRender, SurfaceMipLevelsAverageTheirSquaresLayerByLayer) {
+    const int size = 4, layers = 2;
+    std::vector<std::uint8_t> level(static_cast<std::size_t>(size) * size * 4 * layers);
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        const std::size_t texel = i / 4 % (size * size), layer = i / 4 / (size * size);
+        level[i] = static_cast<std::uint8_t>(layer * 128 + texel * 5 + i % 4);
+    }
+    std::vector<std::uint8_t> half = engine::halveLayers(level, size, layers);
+    ASSERT_EQ(half.size(), 2u * 2 * 4 * layers);
+    // Layer 1, texel (1, 0) covers texels 2, 3, 6 and 7 of its layer: mean 4.5 * 5 = 22.5.
+    EXPECT_EQ(half[(4 + 1) * 4 + 0], 128 + 23);
+    EXPECT_EQ(half[(4 + 1) * 4 + 3], 128 + 23 + 3);
+    std::vector<std::uint8_t> one = engine::halveLayers(half, 2, layers);
+    ASSERT_EQ(one.size(), 4u * layers);
+    // Mean of all 16 texels: 7.5 * 5 = 37.5, rounded at each level.
+    EXPECT_NEAR(one[0], 38, 1);
+    EXPECT_NEAR(one[4], 128 + 38, 1);
+    // A whole generated layer keeps its mean colour, so the distance shows the same ground.
+    const int n = engine::kSurfaceTextureSize;
+    std::vector<std::uint8_t> grass = engine::generateSurfaceLayer(engine::TextureLayer::Grass, n);
+    double mean = 0;
+    for (std::size_t i = 1; i < grass.size(); i += 4) mean += grass[i];
+    mean /= static_cast<double>(n) * n;
+    for (int s = n; s > 1; s /= 2) grass = engine::halveLayers(grass, s, 1);
+    EXPECT_NEAR(grass[1], mean, 2.0);
 }
 
 TEST_F(DesktopRender, ButtonsShowHoverPressedAndDisabledStates) {
