@@ -17,7 +17,8 @@ namespace {
 
 // The world programs: one per surface (the software rasterizer runs every branch of a shader
 // for every pixel, so a shader holds only its own surface's code), made from this source with
-// SURFACE defined.
+// SURFACE defined. Surfaces whose code differs only in numbers share one program and get their
+// numbers as uniforms (uLook): each program costs the driver memory and start-up time.
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -73,6 +74,8 @@ uniform vec2 uFog;
 uniform sampler2DArray uTex;
 uniform vec2 uGroundLayers;
 uniform sampler2DShadow uShadowMap;
+uniform vec4 uLook;     // a shared program's numbers for the surface drawn (see surfaceLook)
+uniform mat2 uLookUv;   // face coordinates to texture coordinates
 out vec4 oColor;
 
 // Texture array layers (TextureLayer).
@@ -150,23 +153,15 @@ void main() {
     float brace = step(abs(f.x - f.y), 0.05);
     base *= detail(WOOD, f + 0.5);
     base = mix(base, base * 0.55, max(frame, brace));
-#elif SURFACE == 6  // glass
-    spec = 1.2;
-#elif SURFACE == 7  // metal
-    spec = 0.7;
+#elif SURFACE == 6  // glass and metal: a highlight of uLook.x
+    spec = uLook.x;
 #elif SURFACE == 8  // ground: two layers of the mood, blotched, anchored to the world
     vec2 p = vWorld.xz;
     vec3 a = tex(uGroundLayers.x, p / 7.0).rgb;
     vec4 b = tex(uGroundLayers.y, p / 53.0);  // its colour in broad patches, its alpha where they lie
     base *= mix(a, b.rgb, smoothstep(0.45, 0.62, b.a));
-#elif SURFACE == 9  // concrete
-    base *= detail(CONCRETE, faceCoords(vLocal, vLocalNormal) / 2.0);
-#elif SURFACE == 10  // rock
-    base *= detail(ROCK, faceCoords(vLocal, vLocalNormal) / 9.0);
-#elif SURFACE == 11  // foliage
-    base *= tex(GRASS, faceCoords(vLocal, vLocalNormal) / 1.7).rgb * 2.6;
-#elif SURFACE == 12  // bark
-    base *= detail(WOOD, faceCoords(vLocal, vLocalNormal).yx / vec2(2.0, 0.6));
+#elif SURFACE == 9  // concrete, rock, foliage, bark: layer uLook.x across the faces, times uLook.y
+    base *= tex(uLook.x, uLookUv * faceCoords(vLocal, vLocalNormal)).rgb * uLook.y;
 #endif
 #if SURFACE == 1  // unlit
     vec3 col = base;
@@ -178,7 +173,7 @@ void main() {
     vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
     vec3 light = hemi * 0.55 + uSunColor * (0.25 + 0.6 * diff);
     vec3 col = base * light;
-#if SURFACE == 6 || SURFACE == 7
+#if SURFACE == 6
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(l + v);
     col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0) * (0.3 + 0.7 * step(0.001, diff));
@@ -238,6 +233,27 @@ void main() {
 )";
 
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// The program a surface is drawn with, and that program's numbers for it (uLook, uLookUv as
+// columns): the same pictures as when each had its own program.
+struct SurfaceLook {
+    int program;
+    float look[4];
+    float uv[4];
+};
+SurfaceLook surfaceLook(int surface) {
+    const auto layer = [](TextureLayer l) { return static_cast<float>(l); };
+    switch (static_cast<Surface>(surface)) {
+        case Surface::Glass: return {6, {1.2f, 0, 0, 0}, {1, 0, 0, 1}};
+        case Surface::Metal: return {6, {0.7f, 0, 0, 0}, {1, 0, 0, 1}};
+        case Surface::Concrete: return {9, {layer(TextureLayer::Concrete), 2.0f, 0, 0}, {1 / 2.0f, 0, 0, 1 / 2.0f}};
+        case Surface::Rock: return {9, {layer(TextureLayer::Rock), 2.0f, 0, 0}, {1 / 9.0f, 0, 0, 1 / 9.0f}};
+        case Surface::Foliage: return {9, {layer(TextureLayer::Grass), 2.6f, 0, 0}, {1 / 1.7f, 0, 0, 1 / 1.7f}};
+        // Grain along the trunk: u from the face's second coordinate, v from its first.
+        case Surface::Bark: return {9, {layer(TextureLayer::Wood), 2.0f, 0, 0}, {0, 1 / 0.6f, 1 / 2.0f, 0}};
+        default: return {surface, {0, 0, 0, 0}, {1, 0, 0, 1}};
+    }
+}
 
 // Upper 3x3 of the inverse transpose: normals stay perpendicular under non-uniform scale.
 void normalMatrix(const Mat4& m, float out[9]) {
@@ -358,14 +374,15 @@ void SceneRenderer::release() {
 }
 
 SceneRenderer::WorldProgram* SceneRenderer::useProgram(int surface) {
-    std::size_t slot = surface == kBlob ? programs_.size() - 1 : static_cast<std::size_t>(surface);
+    const SurfaceLook look = surfaceLook(surface);
+    std::size_t slot = surface == kBlob ? programs_.size() - 1 : static_cast<std::size_t>(look.program);
     if (slot >= programs_.size()) return nullptr;
     WorldProgram& p = programs_[slot];
     if (!p.tried) {
         p.tried = true;
-        std::string head = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n";
+        std::string head = "#version 330 core\n#define SURFACE " + std::to_string(look.program) + "\n";
         std::string vs = head + kWorldVs, fs = head + kWorldFs;
-        std::string name = "world surface " + std::to_string(surface);
+        std::string name = "world surface " + std::to_string(look.program);
         p.id = buildProgram(name.c_str(), vs.c_str(), fs.c_str());
         if (p.id) {
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
@@ -387,6 +404,8 @@ SceneRenderer::WorldProgram* SceneRenderer::useProgram(int surface) {
             u.groundLayers = loc("uGroundLayers");
             u.lightViewProj = loc("uLightViewProj");
             u.shadowMap = loc("uShadowMap");
+            u.look = loc("uLook");
+            u.lookUv = loc("uLookUv");
             glUseProgram(p.id);
             glUniform1i(u.tex, 0);
             glUniform1i(u.shadowMap, 1);
@@ -394,6 +413,11 @@ SceneRenderer::WorldProgram* SceneRenderer::useProgram(int surface) {
     }
     if (!p.id) return nullptr;
     glUseProgram(p.id);
+    if (p.lookFor != surface && p.u.look >= 0) {
+        p.lookFor = surface;
+        glUniform4fv(p.u.look, 1, look.look);
+        glUniformMatrix2fv(p.u.lookUv, 1, GL_FALSE, look.uv);
+    }
     if (p.frameSet != frameNo_) {
         p.frameSet = frameNo_;
         const FrameValues& f = frame_;
@@ -517,7 +541,8 @@ bool SceneRenderer::drawShadowMap(const std::vector<DrawItem>& items, Vec3 sun, 
         shadowLightViewProj_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
         glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // 16 bits give millimetres over the map's depth, at half the memory of 24.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kSize, kSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

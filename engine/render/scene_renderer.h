@@ -121,12 +121,13 @@ private:
     struct Uniforms {
         GLint model = -1, viewProj = -1, normalMat = -1, color = -1, pattern = -1, sunDir = -1, skyTop = -1,
               skyHorizon = -1, skyGround = -1, camPos = -1, fogColor = -1, fog = -1, sunColor = -1, tex = -1,
-              groundLayers = -1, lightViewProj = -1, shadowMap = -1;
+              groundLayers = -1, lightViewProj = -1, shadowMap = -1, look = -1, lookUv = -1;
     };
     struct WorldProgram {
         GLuint id = 0;
         bool tried = false;
         int frameSet = -1;  // the frame whose shared values it holds
+        int lookFor = -1;   // the surface whose numbers it holds (programs shared by surfaces)
         Uniforms u;
     };
     // What every world program is given once a frame.
