@@ -163,10 +163,8 @@ void main() {
 #elif SURFACE == 9  // concrete, rock, foliage, bark: layer uLook.x across the faces, times uLook.y
     base *= tex(uLook.x, uLookUv * faceCoords(vLocal, vLocalNormal)).rgb * uLook.y;
 #endif
-#if SURFACE == 1  // unlit
-    vec3 col = base;
-#elif SURFACE == 13  // cloud: lit from above, never dark
-    vec3 col = base * (0.86 + 0.14 * n.y) + uSunColor * 0.06;
+#if SURFACE == 1  // unlit, and clouds: lit from above, never dark (uLook)
+    vec3 col = base * (uLook.x + uLook.y * n.y) + uSunColor * uLook.z;
 #else
     vec3 l = normalize(-uSunDir);
     float diff = max(dot(n, l), 0.0) * sunLight();
@@ -244,6 +242,8 @@ struct SurfaceLook {
 SurfaceLook surfaceLook(int surface) {
     const auto layer = [](TextureLayer l) { return static_cast<float>(l); };
     switch (static_cast<Surface>(surface)) {
+        case Surface::Unlit: return {1, {1, 0, 0, 0}, {1, 0, 0, 1}};
+        case Surface::Cloud: return {1, {0.86f, 0.14f, 0.06f, 0}, {1, 0, 0, 1}};
         case Surface::Glass: return {6, {1.2f, 0, 0, 0}, {1, 0, 0, 1}};
         case Surface::Metal: return {6, {0.7f, 0, 0, 0}, {1, 0, 0, 1}};
         case Surface::Concrete: return {9, {layer(TextureLayer::Concrete), 2.0f, 0, 0}, {1 / 2.0f, 0, 0, 1 / 2.0f}};
