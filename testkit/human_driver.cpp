@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/time/time.h"
 #include "engine/ui/ui.h"
 #include "game/play/autopilot.h"
+#include "game/play/fall_handler.h"
 #include "game/play/game_manager.h"
 #include "game/play/parking_controller.h"
 #include "kits/motorbike/bike_controller.h"
@@ -52,6 +55,30 @@ float speedOf(engine::GameObject* player, bool& bike) {
     return 0;
 }
 
+// Sits on the vehicle's body and tells the driver what it touched.
+class Witness : public engine::Behaviour {
+public:
+    HumanDriver* driver = nullptr;
+    void OnCollisionEnter(engine::Collision& c) override {
+        if (driver && c.gameObject) driver->touched(describe(*c.gameObject), c.gameObject->transform.position(), c.relativeVelocity.length(), false);
+    }
+    void OnTriggerEnter(engine::Collider& other) override {
+        if (driver && other.gameObject()) driver->touched(describe(*other.gameObject()), other.transform().position(), 0, true);
+    }
+
+private:
+    static std::string describe(engine::GameObject& g) {
+        if (g.getComponent<game::fallHandler>()) return "fall zone";
+        return g.tag.empty() || g.tag == "Untagged" ? g.name : g.name + " (" + g.tag + ")";
+    }
+};
+
+std::string format(const char* fmt, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
 }  // namespace
 
 HumanDriver::HumanDriver(unsigned seed, float startDelay) : rng_(seed), startDelay_(startDelay) {}
@@ -60,6 +87,86 @@ HumanDriver::~HumanDriver() = default;
 
 void HumanDriver::attach(engine::Engine& e) {
     e.addHook(engine::Phase::Input, "human driver", [this] { frame(); });
+}
+
+void HumanDriver::watchPlayer() {
+    game::GameManager* gm = game::GameManager::instance.get();
+    engine::GameObject* player = gm ? gm->player.get() : nullptr;
+    if (!player || player == watched_) return;
+    watched_ = player;
+    auto* rb = player->getComponentInChildren<engine::Rigidbody>();
+    engine::GameObject* body = rb && rb->gameObject() ? rb->gameObject() : player;
+    body->addComponent<Witness>()->driver = this;
+    if (auto* b = player->getComponentInChildren<kits::BikeController>())
+        b->onCrashed.push_back([this](kits::BikeController& bc) {
+            bikeDownAt_ = engine::Time::timeAsDouble();
+            bikeLean_ = bc.lean;
+            bikePitch_ = bc.pitch;
+        });
+}
+
+void HumanDriver::touched(const std::string& what, const Vec3& otherAt, float relativeSpeed, bool trigger) {
+    const double now = engine::Time::timeAsDouble();
+    if (what == "fall zone") {
+        if (fellAt_ < 0) fellAt_ = now;
+        return;
+    }
+    const bool tagged = what.ends_with("(Obstacle)") || what.ends_with("(Wheel)");
+    if (trigger && !tagged) return;
+    if (!tagged && relativeSpeed < 6) return;
+    Contact& c = tagged ? lastTagged_ : lastKnock_;
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!gm || !gm->player) return;
+    c.at = now;
+    c.what = what;
+    c.otherAt = otherAt;
+    c.selfAt = gm->player->transform.position();
+    c.selfForward = gm->player->transform.forward();
+    bool bike = false;
+    c.speed = speedOf(gm->player.get(), bike);
+    if (!tagged) c.speed = relativeSpeed * 3.6f;
+}
+
+// What ended the ride, from the contacts seen last.
+void HumanDriver::tellEnding() {
+    game::GameManager* gm = game::GameManager::instance.get();
+    const double now = engine::Time::timeAsDouble();
+    auto recent = [&](double at, double within) { return at >= 0 && now - at <= within; };
+    auto side = [](const Contact& c) {
+        Vec3 flat = Vec3{c.selfForward.x, 0, c.selfForward.z}.normalized();
+        float off = dot(c.otherAt - c.selfAt, turned(flat, 90));
+        return format("%.1f m %s of the vehicle's middle", std::fabs(off), off > 0 ? "right" : "left");
+    };
+    if (fellAt_ >= 0) {
+        ending_ = "fell off the road";
+    } else if (recent(lastTagged_.at, 1.6)) {
+        ending_ = format("hit %s at %.0f km/h, %s", lastTagged_.what.c_str(), lastTagged_.speed, side(lastTagged_).c_str());
+    } else if (bikeDownAt_ >= 0) {
+        ending_ = format("the bike went down (lean %.0f, pitch %.0f degrees)", bikeLean_, bikePitch_);
+        if (lastKnock_.at >= 0 && std::fabs(lastKnock_.at - bikeDownAt_) < 0.5)
+            ending_ += format(" on a knock against %s at %.0f km/h", lastKnock_.what.c_str(), lastKnock_.speed);
+    } else if (recent(lastKnock_.at, 1.6)) {
+        ending_ = format("crashed into %s at %.0f km/h", lastKnock_.what.c_str(), lastKnock_.speed);
+    } else if (gm && gm->isCrashed) {
+        ending_ = "crashed, nothing seen touched";
+    } else if (gm && gm->levelTime - static_cast<float>(now - gm->_startTime) <= 0.5f) {
+        ending_ = "the time ran out";
+    } else {
+        ending_ = "another page came up";
+    }
+}
+
+void HumanDriver::note(const View& v, float want, float speed) {
+    game::GameManager* gm = game::GameManager::instance.get();
+    if (!keepTrace || !gm || !gm->player) return;
+    const Vec3 p = gm->player->transform.position();
+    const Vec3 f = gm->player->transform.forward();
+    std::string keys;
+    for (const std::string& k : held_) keys += (keys.empty() ? "" : "+") + k;
+    trace_.push_back(format("t=%6.2f at (%7.1f %5.1f %7.1f) heading %4.0f speed %3.0f/%2.0f | aim %5.1f clear %2.0f ahead %2.0f "
+                            "obstacles %zu arrow %2d%s | keys %s",
+                            engine::Time::timeAsDouble() - gm->_startTime, p.x, p.y, p.z, std::atan2(f.x, f.z) * kDeg, speed, want,
+                            v.aim, v.clear, v.ahead, obstacles_.size(), arrow(), v.bay ? " bay" : "", keys.empty() ? "-" : keys.c_str()));
 }
 
 void HumanDriver::setKey(const char* key, bool down) {
@@ -269,6 +376,7 @@ void HumanDriver::decide(double now) {
     want = std::min(want, 10.0f + 1.2f * std::min(v.clear, 1.5f * v.ahead));
     if (!obstacles_.empty()) want = std::min(want, 26.0f);
     want *= 1.0f - std::min(0.4f, std::max(0.0f, std::fabs(aim) - 10.0f) / 50.0f);
+    note(v, want, speed);
 
     // The bay: aim at its middle, come in slowly, stop there and shift to park.
     bool parking = false;
@@ -373,10 +481,12 @@ void HumanDriver::frame() {
     } else if (gm->isCrashed) {
         outcome_ = "failed";
     }
+    if (outcome_ == "failed" && ending_.empty()) tellEnding();
     if (!outcome_.empty() || !gm->player || engine::Time::timeScale() <= 0) {
         releaseAll();
         return;
     }
+    watchPlayer();
     const double now = engine::Time::timeAsDouble();
     // The keys decided a reaction time ago, in the order decided.
     std::stable_sort(pending_.begin(), pending_.end(), [](const KeyChange& a, const KeyChange& b) { return a.due < b.due; });

@@ -43,7 +43,17 @@ public:
 
     // "", "finished", "failed" (a time-out, a fall or a crash).
     const std::string& outcome() const { return outcome_; }
+    // What ended a failed ride, as a player would tell it ("hit Obstacle_3 (Obstacle) at 31 km/h,
+    // 0.4 m left of its middle", "fell off the road", "the time ran out", ...).
+    const std::string& ending() const { return ending_; }
     int decisions() const { return decisions_; }
+    // One line per decision (time, place, speed, what it saw, the keys down) when asked for with
+    // `keepTrace`; the test prints the lines of a failed ride.
+    bool keepTrace = false;
+    const std::vector<std::string>& trace() const { return trace_; }
+
+    // What the vehicle touched, told by a witness on its body.
+    void touched(const std::string& what, const engine::Vec3& otherAt, float relativeSpeed, bool trigger);
 
 private:
     struct KeyChange {
@@ -67,6 +77,9 @@ private:
     void setKey(const char* key, bool down);
     void releaseAll();
     int arrow() const;
+    void watchPlayer();
+    void tellEnding();
+    void note(const View& v, float want, float speed);
 
     std::mt19937 rng_;
     float startDelay_;
@@ -75,7 +88,22 @@ private:
     std::vector<std::string> held_;
     mutable std::vector<engine::Vec3> obstacles_;  // seen ahead and not yet passed
     std::string outcome_;
+    std::string ending_;
     int decisions_ = 0;
+    std::vector<std::string> trace_;
+    // The last contacts worth telling: a tagged thing, a hard knock, a fall zone; the bike going down.
+    struct Contact {
+        double at = -1;
+        std::string what;
+        engine::Vec3 otherAt{};
+        engine::Vec3 selfAt{}, selfForward{};
+        float speed = 0;
+    };
+    Contact lastTagged_, lastKnock_;
+    double fellAt_ = -1;
+    double bikeDownAt_ = -1;
+    float bikeLean_ = 0, bikePitch_ = 0;
+    const void* watched_ = nullptr;
     // Getting loose when it stands against something with the gas down.
     double stuckSince_ = -1;
     double backUntil_ = -1;
