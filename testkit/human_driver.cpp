@@ -137,7 +137,9 @@ void HumanDriver::tellEnding() {
         float off = dot(c.otherAt - c.selfAt, turned(flat, 90));
         return format("%.1f m %s of the vehicle's middle", std::fabs(off), off > 0 ? "right" : "left");
     };
-    if (fellAt_ >= 0) {
+    // The fall zone switches itself off on the first touch, sometimes before the witness hears of it.
+    const bool low = gm && gm->player && gm->player->transform.position().y < -1.5f;
+    if (fellAt_ >= 0 || (low && !recent(lastTagged_.at, 1.6))) {
         ending_ = "fell off the road";
     } else if (recent(lastTagged_.at, 1.6)) {
         ending_ = format("hit %s at %.0f km/h, %s", lastTagged_.what.c_str(), lastTagged_.speed, side(lastTagged_).c_str());
@@ -182,10 +184,58 @@ void HumanDriver::setKey(const char* key, bool down) {
     }
 }
 
-void HumanDriver::remember(const Vec3& at) const {
-    for (const Vec3& o : obstacles_)
-        if ((o - at).sqrLength() < 0.25f) return;
-    obstacles_.push_back(at);
+void HumanDriver::remember(const engine::GameObject& g) const {
+    const Vec3 at = g.transform.position();
+    for (Seen& o : obstacles_)
+        if (o.id == &g) {
+            o.at = at;
+            // A block that drives off the road is watched, never passed by a plan.
+            if ((at - o.firstAt).sqrLength() > 0.09f) o.moving = true;
+            return;
+        }
+    Seen o;
+    o.id = &g;
+    o.at = o.firstAt = at;
+    const Vec3 f = g.transform.forward();
+    o.road = Vec3{f.x, 0, f.z}.normalized();
+    o.firstSeen = engine::Time::timeAsDouble();
+    obstacles_.push_back(o);
+}
+
+// Across the road at the obstacle: how far it reaches each side and where the road ends; it is
+// passed in the middle of the wider gap.
+void HumanDriver::plan(Seen& o, const Vec3& flat, const Vec3& pos, float halfWidth) const {
+    game::GameManager* gm = game::GameManager::instance.get();
+    engine::GameObject* player = gm ? gm->player.get() : nullptr;
+    const Vec3 r = dot(o.road, flat) < 0 ? -o.road : o.road;
+    const Vec3 s = turned(r, 90);
+    float half[2] = {0, 0}, edge[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const float side = k == 0 ? -1.0f : 1.0f;
+        bool inside = true;
+        for (float x = 0.25f; x <= 10.0f; x += 0.25f) {
+            const Vec3 p = o.at + s * (side * x);
+            engine::RaycastHit hit;
+            const bool any = engine::Physics::raycast({p.x, o.at.y + 4, p.z}, Vec3{0, -1, 0}, hit, 9, false, nullptr, player);
+            const bool obstacle = any && isObstacle(hit);
+            if (inside && obstacle) {
+                half[k] = x;
+                continue;
+            }
+            inside = false;
+            if (!any || obstacle || hit.point.y > o.at.y || hit.point.y < o.at.y - 3.5f) break;
+            edge[k] = x;
+        }
+    }
+    const float room[2] = {edge[0] - half[0], edge[1] - half[1]};
+    int k = room[1] > room[0] ? 1 : 0;
+    // Alike: the side the vehicle is on already.
+    if (std::fabs(room[1] - room[0]) < 0.5f) k = dot(pos - o.at, s) > 0 ? 1 : 0;
+    const float side = k == 0 ? -1.0f : 1.0f;
+    o.room = room[k];
+    // The middle of the gap, but no nearer the far edge than it needs.
+    o.passAt = side * (half[k] + std::min(room[k] / 2, halfWidth + 1.5f + std::max(0.0f, room[k] / 2 - halfWidth - 1.5f) * 0.5f));
+    o.planned = true;
 }
 
 void HumanDriver::schedule(double at, const char* key, bool down) { pending_.push_back({at, key, down}); }
@@ -229,7 +279,7 @@ HumanDriver::View HumanDriver::look(const Vec3& pos, const Vec3& flat, float spe
                 engine::RaycastHit hit;
                 if (!engine::Physics::raycast({p.x, ground + 3, p.z}, Vec3{0, -1, 0}, hit, 8, false, nullptr, player)) break;
                 if (isObstacle(hit)) {
-                    remember(hit.collider->transform().position());
+                    remember(*hit.collider->gameObject());
                     break;
                 }
                 if (hit.point.y > ground + 0.9f || hit.point.y < ground - 2.5f) break;
@@ -268,10 +318,12 @@ HumanDriver::View HumanDriver::look(const Vec3& pos, const Vec3& flat, float spe
     const Vec3 dir = turned(flat, v.aim), across = turned(flat, v.aim + 90);
     float sum = 0;
     int seen = 0;
-    // An obstacle seen ahead: the way past it is chosen where it stands, and kept until it is passed.
+    // Something seen ahead with no way past it chosen yet (just seen, or moving): the free stretch
+    // where it stands.
     float nearest = 1e9f;
-    for (const Vec3& o : obstacles_) {
-        float along = dot(o - pos, flat);
+    for (const Seen& o : obstacles_) {
+        if (o.planned) continue;
+        float along = dot(o.at - pos, flat);
         if (along > -2 && along < 30) nearest = std::min(nearest, std::max(4.0f, along));
     }
     const bool passing = nearest < 1e9f;
@@ -368,13 +420,40 @@ void HumanDriver::decide(double now) {
     }
 
     // Obstacles passed (or far off) are forgotten.
-    std::erase_if(obstacles_, [&](const Vec3& o) { float a = dot(o - pos, flat); return a < -3 || a > 60; });
+    std::erase_if(obstacles_, [&](const Seen& o) { float a = dot(o.at - pos, flat); return a < -4 || a > 60; });
     View v = look(pos, flat, speed);
     float aim = v.aim;
+    // A way past each obstacle that stands still, chosen once it has been in view a moment, and held
+    // from well before it until the vehicle is past.
+    const float halfWidth = bike ? 0.5f : 1.0f;
+    const Seen* pass = nullptr;
+    float passAhead = 1e9f;
+    for (Seen& o : obstacles_) {
+        if (!o.planned && !o.moving && now - o.firstSeen > 0.4) plan(o, flat, pos, halfWidth);
+        if (!o.planned || o.moving) continue;
+        const Vec3 r = dot(o.road, flat) < 0 ? -o.road : o.road;
+        const float ahead = dot(o.at - pos, r);
+        if (ahead > -3.5f && ahead < 32 && ahead < passAhead) pass = &o, passAhead = ahead;
+    }
+    if (pass) {
+        const Vec3 r = dot(pass->road, flat) < 0 ? -pass->road : pass->road;
+        const float lookAhead = std::clamp(std::fabs(speed) / 3.6f * 0.9f, 7.0f, 14.0f);
+        const Vec3 target = pass->at + turned(r, 90) * pass->passAt + r * (lookAhead - passAhead);
+        engine::RaycastHit hit;
+        // Only along road it can see (not across the inside of a corner before it).
+        if (engine::Physics::raycast({target.x, pos.y + 4, target.z}, Vec3{0, -1, 0}, hit, 9, false, nullptr, player) &&
+            !isObstacle(hit) && hit.point.y > pos.y - 2.5f) {
+            const Vec3 to = target - pos;
+            aim = std::atan2(dot(to, turned(flat, 90)), dot(to, flat)) * kDeg;
+            v.aim = aim;
+        } else {
+            pass = nullptr;
+        }
+    }
     float want = bike ? 38.0f : 42.0f;
     // Slower where the road ahead is short or bends away.
     want = std::min(want, 10.0f + 1.2f * std::min(v.clear, 1.5f * v.ahead));
-    if (!obstacles_.empty()) want = std::min(want, 26.0f);
+    if (!obstacles_.empty()) want = std::min(want, pass && pass->room < 2 * halfWidth + 1.5f ? 20.0f : 26.0f);
     want *= 1.0f - std::min(0.4f, std::max(0.0f, std::fabs(aim) - 10.0f) / 50.0f);
     note(v, want, speed);
 
@@ -450,27 +529,31 @@ void HumanDriver::decide(double now) {
     schedule(at, "down", brake);
     schedule(at, "space", false);
 
-    // Steering by taps: the further off, the longer the key stays down in this look's time. The
-    // view swinging round is seen too: it is steered against before the aim gets there.
+    // Steering by taps and holds; the view swinging round is seen too and steered against before
+    // the aim gets there.
     const float yaw = std::atan2(flat.x, flat.z) * kDeg;
     float swing = 0;
     if (lastLook_ >= 0 && now > lastLook_) swing = std::remainder(yaw - lastYaw_, 360.0f) / static_cast<float>(now - lastLook_);
     lastYaw_ = yaw;
     lastLook_ = now;
     const float period = 1.0f / decisionsPerSecond;
-    // A bike turns by leaning first: steered more gently, and against the swing sooner.
-    const float amount = std::clamp((aim - swing * (bike ? 0.6f : 0.4f)) / (bike ? 25.0f : 15.0f), -1.0f, 1.0f);
+    // Where the heading will be once what it does now takes hold (the reaction and the wheel coming
+    // round; a bike leans into a turn first), and the turn that brings it onto the aim in under a
+    // second. How quickly the vehicle turns on full lock it knows by feel: quicker at town speeds,
+    // held back by grip at speed. A tap of d seconds gives about 2.5 d^2 / period of the lock on
+    // average (the key's steering comes in over 0.3 s and goes in 0.15 s); more than that is held.
+    const float ms = std::max(3.0f, std::fabs(speed) / 3.6f);
+    const float fullLockRate = (bike ? std::min(ms / 1.4f * 0.5f, 8.2f / ms) : std::min(ms / 2.6f * 0.7f, 9.0f / ms)) * kDeg;
+    const float lag = bike ? 0.45f : 0.35f, settle = 0.8f;
+    const float amount = (aim - swing * lag) / settle / fullLockRate;
+    const float a = std::fabs(amount);
+    // Seconds of the steering key down from this look on; a look's time: held.
+    const float press = a < 0.04f ? 0 : (a >= 0.45f ? period : std::clamp(std::sqrt(a * period / 2.5f), 0.05f, period));
     const char* toward = amount > 0 ? "right" : "left";
-    const char* away = amount > 0 ? "left" : "right";
+    const char* away = toward[0] == 'r' ? "left" : "right";
     schedule(at, away, false);
-    if (std::fabs(amount) < 0.1f) {
-        schedule(at, toward, false);
-    } else if (std::fabs(amount) > 0.6f) {
-        schedule(at, toward, true);
-    } else {
-        schedule(at, toward, true);
-        schedule(at + std::max(0.05f, std::fabs(amount) * period * 1.5f), toward, false);
-    }
+    schedule(at, toward, press > 0);
+    if (press > 0 && press < period) schedule(at + press, toward, false);
 }
 
 void HumanDriver::frame() {

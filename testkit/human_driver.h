@@ -20,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class GameObject;
 }
 
 namespace testkit {
@@ -73,7 +74,19 @@ private:
     View look(const engine::Vec3& pos, const engine::Vec3& flatForward, float speed) const;
     void decide(double now);
     void schedule(double at, const char* key, bool down);
-    void remember(const engine::Vec3& obstacle) const;
+    // An obstacle seen on the road, and the way past it once chosen.
+    struct Seen {
+        const engine::GameObject* id = nullptr;
+        engine::Vec3 at{}, firstAt{};
+        engine::Vec3 road{};  // the way the road runs there: the block's faces show it
+        double firstSeen = 0;
+        bool moving = false;
+        bool planned = false;
+        float passAt = 0;  // metres across (right positive) from its middle where it is passed
+        float room = 0;    // free metres on that side
+    };
+    void remember(const engine::GameObject& obstacle) const;
+    void plan(Seen& o, const engine::Vec3& flat, const engine::Vec3& pos, float halfWidth) const;
     void setKey(const char* key, bool down);
     void releaseAll();
     int arrow() const;
@@ -86,7 +99,7 @@ private:
     double nextDecision_ = 0;
     std::vector<KeyChange> pending_;
     std::vector<std::string> held_;
-    mutable std::vector<engine::Vec3> obstacles_;  // seen ahead and not yet passed
+    mutable std::vector<Seen> obstacles_;  // seen ahead and not yet passed
     std::string outcome_;
     std::string ending_;
     int decisions_ = 0;
