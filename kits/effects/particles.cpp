@@ -216,15 +216,33 @@ void Effects::flame(Vec3 at, Vec3 backwards, Vec3 carry, int count) {
     flamePuffs += count;
     if (!enabled) return;
     EffectRandom& r = random();
+    // Seen from the chase camera the flame comes straight at the eye, so it must be long and open
+    // out to read as one; a faster ride blows it out further behind.
+    const float stretch = 1 + std::clamp(carry.length() / 30.0f, 0.0f, 1.2f);
     for (int i = 0; i < count; ++i) {
+        if (i % 2 == 0) {
+            // The hot core at the nozzle: short, tight, blue-white.
+            Particle c;
+            c.position = at + r.inSphere(0.03f);
+            c.velocity = carry + backwards * r.range(3, 5);
+            c.size = r.range(0.3f, 0.4f);
+            c.grow = -0.8f;
+            c.life = r.range(0.05f, 0.09f);
+            c.additive = true;
+            c.color = {0.7f, 0.85f, 1.8f, 1};
+            pool().spawn(c);
+        }
+        // The flame: yellow at the root, opening and cooling to orange and red (the draw cools
+        // it), licking up a little as it goes.
         Particle p;
-        p.position = at + r.inSphere(0.05f);
-        p.velocity = carry + backwards * r.range(5, 9) + r.inSphere(0.6f);
-        p.size = r.range(0.45f, 0.7f);
-        p.grow = -1.2f;
-        p.life = r.range(0.16f, 0.28f);
+        p.position = at + backwards * r.range(0.05f, 0.3f) + r.inSphere(0.06f);
+        p.velocity = carry + backwards * (r.range(5, 7.5f) * stretch) + r.inSphere(0.8f);
+        p.size = r.range(0.3f, 0.5f);
+        p.grow = r.range(0.9f, 1.5f);
+        p.life = r.range(0.14f, 0.22f) * stretch;
+        p.gravity = -3;
         p.additive = true;
-        p.color = r.value() < 0.35f ? Color{0.4f, 0.6f, 1.0f, 1} : Color{1.0f, 0.55f, 0.15f, 1};
+        p.color = r.value() < 0.3f ? Color{1.7f, 1.1f, 0.35f, 1} : Color{1.6f, 0.62f, 0.14f, 1};
         pool().spawn(p);
     }
 }

@@ -1,5 +1,6 @@
 // The window draws the game: the menu and a level give full frames whose texts and controls sit
-// where the canvas puts them, buttons show their states, and a crash's particles show.
+// where the canvas puts them, buttons show their states, and a crash's particles and the boost
+// flame show.
 #include "tests/desktop/desktop_fixture.h"
 
 #include "engine/core/camera.h"
@@ -15,7 +16,59 @@
 namespace zvtest {
 namespace {
 
-class DesktopRender : public DesktopTest {};
+class DesktopRender : public DesktopTest {
+protected:
+    void playLevel(int level, int carMode, double settle) {
+        prefs().setInt("Level", level);
+        prefs().setInt("CarMode", carMode);
+        loadScene("InGame");
+        seconds(settle);
+    }
+    // What the particles add to the screen at this moment: the frame drawn with them and again
+    // without, time frozen in between so only the switch differs.
+    struct ParticleDiff {
+        int width = 0, height = 0;  // of the frame
+        int changed = 0;            // pixels
+        double lumaOn = 0, lumaOff = 0;
+        PixelRect box;              // round the changed pixels
+        double cx = 0, cy = 0;      // their centroid
+        int fullRows = 0;           // rows with at least 12 of them
+    };
+    ParticleDiff particlesOnScreen() {
+        engine::Time::setTimeScale(0);
+        frames(2);
+        Pixels on = pixels();
+        kits::Effects::enabled = false;
+        frames(2);
+        Pixels off = pixels();
+        kits::Effects::enabled = true;
+        engine::Time::setTimeScale(1);
+        ParticleDiff d;
+        d.width = on.width;
+        d.height = on.height;
+        d.box = {on.width, on.height, 0, 0};
+        for (int y = 0; y < on.height; ++y) {
+            int inRow = 0;
+            for (int x = 0; x < on.width; ++x) {
+                const std::uint8_t *a = on.at(x, y), *b = off.at(x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 45) continue;
+                ++d.changed;
+                ++inRow;
+                d.lumaOn += a[0] + a[1] + a[2];
+                d.lumaOff += b[0] + b[1] + b[2];
+                d.cx += x;
+                d.cy += y;
+                d.box = {std::min(d.box.x0, x), std::min(d.box.y0, y), std::max(d.box.x1, x + 1), std::max(d.box.y1, y + 1)};
+            }
+            if (inRow >= 12) ++d.fullRows;
+        }
+        if (d.changed > 0) {
+            d.cx /= d.changed;
+            d.cy /= d.changed;
+        }
+        return d;
+    }
+};
 
 // The bounding box of pixels near a colour inside a region.
 PixelRect boxOf(const Pixels& p, PixelRect r, engine::Color c, int tolerance, int& count) {
@@ -73,10 +126,7 @@ TEST_F(DesktopRender, MenuShowsItsTitleAndButtonsWhereTheCanvasPutsThem) {
 
 TEST_F(DesktopRender, LevelShowsSkyRoadCarAndControls) {
     ZV_OPEN_OR_SKIP();
-    prefs().setInt("Level", 2);
-    prefs().setInt("CarMode", 1);
-    loadScene("InGame");
-    seconds(2);
+    playLevel(2, 1, 2);
     Pixels px = pixels();
     EXPECT_GT(distinctColours(px), 300u);
     ASSERT_NE(engine::Camera::main(), nullptr);
@@ -127,10 +177,7 @@ TEST_F(DesktopRender, LevelShowsSkyRoadCarAndControls) {
 // than what they cover, and gone from the same frozen moment with the particles switched off.
 TEST_F(DesktopRender, CrashParticlesAreDrawnOnlyWithEffectsOn) {
     ZV_OPEN_OR_SKIP();
-    prefs().setInt("Level", 4);
-    prefs().setInt("CarMode", 1);
-    loadScene("InGame");
-    seconds(1);
+    playLevel(4, 1, 1);
     engine::GameObject* crate = nullptr;
     for (engine::GameObject* g : engine().findGameObjectsWithTag("Obstacle"))
         if (!crate && g->activeInHierarchy()) crate = g;
@@ -138,34 +185,36 @@ TEST_F(DesktopRender, CrashParticlesAreDrawnOnlyWithEffectsOn) {
     kits::PlayerLocator::place(kits::PlayerLocator::player(), crate->transform.position(), crate->transform.rotation());
     seconds(0.3);
     ASSERT_EQ(kits::Effects::crashBursts, 1);
-    engine::Time::setTimeScale(0);  // the same moment twice: only the switch differs
-    frames(2);
-    Pixels on = pixels();
-    kits::Effects::enabled = false;
-    frames(2);
-    Pixels off = pixels();
-    kits::Effects::enabled = true;
-    engine::Time::setTimeScale(1);
+    const ParticleDiff d = particlesOnScreen();
+    const int width = d.width, height = d.height;
+    EXPECT_GT(d.changed, width * height / 250) << "the burst covers a patch of the screen";
+    EXPECT_GT(d.lumaOn, d.lumaOff) << "fire glows over the road";
+    int cx = (d.box.x0 + d.box.x1) / 2, cy = (d.box.y0 + d.box.y1) / 2;
+    EXPECT_GT(cx, width / 4);
+    EXPECT_LT(cx, width * 3 / 4);
+    EXPECT_GT(cy, height / 6);
+    EXPECT_LT(cy, height * 5 / 6);
+}
 
-    int changed = 0;
-    double lumaOn = 0, lumaOff = 0;
-    PixelRect box{on.width, on.height, 0, 0};
-    for (int y = 0; y < on.height; ++y)
-        for (int x = 0; x < on.width; ++x) {
-            const std::uint8_t *a = on.at(x, y), *b = off.at(x, y);
-            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 45) continue;
-            ++changed;
-            lumaOn += a[0] + a[1] + a[2];
-            lumaOff += b[0] + b[1] + b[2];
-            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
-        }
-    EXPECT_GT(changed, on.width * on.height / 250) << "the burst covers a patch of the screen";
-    EXPECT_GT(lumaOn, lumaOff) << "fire glows over the road";
-    int cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
-    EXPECT_GT(cx, on.width / 4);
-    EXPECT_LT(cx, on.width * 3 / 4);
-    EXPECT_GT(cy, on.height / 6);
-    EXPECT_LT(cy, on.height * 5 / 6);
+// Boost at speed from the chase camera: the flame is a bright streak from the exhaust at the
+// middle of the car's back down towards the camera, not a spark the size of a tail light.
+TEST_F(DesktopRender, BoostFlameStreamsFromTheExhaustTowardsTheCamera) {
+    ZV_OPEN_OR_SKIP();
+    playLevel(1, 1, 1);
+    kits::ScreenControls::hold(kits::DriveControl::Gas, 1);
+    seconds(2.5);
+    kits::ScreenControls::hold(kits::DriveControl::Boost, 1);
+    seconds(0.6);
+    const ParticleDiff d = particlesOnScreen();
+    kits::ScreenControls::reset();
+    ASSERT_GT(kits::Effects::flamePuffs, 50);
+    const int width = d.width, height = d.height;
+    EXPECT_GT(d.changed, width * height / 200) << "the flame covers a patch of the screen";
+    EXPECT_GT(d.lumaOn, d.lumaOff * 1.3) << "it glows over the road";
+    // (A star taken on the way may still sparkle elsewhere: the flame is most of what changed.)
+    EXPECT_GT(d.fullRows, height / 8) << "a streak, not a dot";
+    EXPECT_NEAR(d.cx, width / 2, width / 12) << "behind the middle of the car";
+    EXPECT_GT(d.cy, height * 0.55) << "from the car's back, low on the screen";
 }
 
 // Mean luma step between neighbouring pixels: about 0 on a flat colour, more on a grain.
@@ -183,10 +232,7 @@ double neighbourStep(const Pixels& p, PixelRect r) {
 
 TEST_F(DesktopRender, LevelSurfacesAreTexturedAndSceneryStandsAround) {
     ZV_OPEN_OR_SKIP();
-    prefs().setInt("Level", 2);
-    prefs().setInt("CarMode", 1);
-    loadScene("InGame");
-    seconds(2);
+    playLevel(2, 1, 2);
     Pixels px = pixels();
     // The asphalt beside the car has grain (it was one flat grey).
     PixelRect road = toPixels({560, 120, 240, 120});

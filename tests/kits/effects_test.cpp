@@ -1,8 +1,10 @@
 // The effects kit: the gearbox the engine sound follows, the capped and replayable particle pool,
 // the switch that stops drawing but not counting, and the ride watch on real vehicles (slides
-// leave marks, boost a flame, a bike's crash sparks) without changing how they move.
+// leave marks, boost a flame, a bike's crash sparks) without changing how they move, and a flame
+// that streams out behind the exhaust, longer the faster the ride.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit_fixtures.h"
@@ -91,6 +93,33 @@ TEST_F(EffectsTest, PoolIsCappedAndReplays) {
     EXPECT_EQ(Effects::sparkles, 1);
     EXPECT_EQ(Effects::smokePuffs, 5);
     EXPECT_EQ(Effects::pool().alive(), 0);
+}
+
+// Boost from an exhaust moving along +z: a glowing flame streams out behind it, a metre and more
+// long even standing, and a fast ride blows it out further.
+TEST_F(EffectsTest, FlameStreamsBehindTheExhaustAndLengthensWithSpeed) {
+    auto flameLength = [](float speed) {
+        Effects::reset();
+        engine::Vec3 nozzle{0, 0.5f, 0};
+        const float dt = 1.0f / 60;
+        for (int i = 0; i < 60; ++i) {
+            Effects::flame(nozzle, {0, 0, -1}, {0, 0, speed}, 3);
+            Effects::update(dt);
+            nozzle.z += speed * dt;
+        }
+        float longest = 0;
+        for (const kits::Particle& p : Effects::pool().particles()) {
+            EXPECT_TRUE(p.additive);
+            EXPECT_LT(p.position.z, nozzle.z + 0.35f) << "nothing leaves the exhaust forwards";
+            longest = std::max(longest, nozzle.z - p.position.z);
+        }
+        EXPECT_GT(Effects::pool().alive(), 30);
+        return longest;
+    };
+    const float standing = flameLength(0), fast = flameLength(30);
+    EXPECT_GT(standing, 1.0f);
+    EXPECT_LT(standing, 3.0f);
+    EXPECT_GT(fast, standing * 1.6f);
 }
 
 // A car driven in a handbrake turn with boost: marks, smoke and a flame; the same drive with the
