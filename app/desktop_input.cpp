@@ -396,6 +396,9 @@ void DesktopInput::beforeFrame(const GamepadState& pad, double dt) {
         if (screens_ && screens_->modal()) screens_->confirm();
         else focusQueue_.push_back(FocusAction::Press);
     }
+    // The left shoulder steps through the buttons as Tab does: in play, where the d-pad drives,
+    // it is what reaches the pause button and the gear lever.
+    if (rising(pad.leftShoulder, lastPad_.leftShoulder)) focusQueue_.push_back(FocusAction::Next);
     // The d-pad: while driving controls are on screen it is the arrow keys, so it presses the
     // same arrows with the same ramp (and tilts in the tilt scheme); elsewhere it moves the ring.
     // The choice is made when it goes down, as for the keys; letting go always lets the key go.

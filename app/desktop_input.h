@@ -10,8 +10,8 @@
 //   through the buttons and Enter presses everywhere. While driving, the arrows and Space drive.
 //   Game controller: triggers gas and brake, left stick steering, X handbrake, right shoulder
 //   boost (all as held screen controls), right stick looks around (the touch drag areas that take
-//   a stick), B / Start back, A presses; the d-pad is the arrow keys while driving (their ramp
-//   too) and moves the same focus ring elsewhere.
+//   a stick), B / Start back, A presses, the left shoulder steps the focus ring as Tab does; the
+//   d-pad is the arrow keys while driving (their ramp too) and moves the same ring elsewhere.
 //   Looking around with the pointer is a drag on the free screen: the mouse state and the touches
 //   reach the game's drag areas, which begin a drag only where no control lies on top.
 //   Tilt: while the package steers by accelerometer, left / right (keys or stick) tilt the device.

@@ -3,7 +3,8 @@
 // controller's trigger is the gas, and a mouse drag on the free screen or the right stick turns the
 // view round the vehicle (a drag that starts on a pedal does not). The keyboard works the menus
 // through the focus ring (drawn round the focused button) and shifts the gear lever in play; the
-// d-pad steers like the arrow keys in play and moves the ring in the menus.
+// d-pad steers like the arrow keys in play and moves the ring in the menus, where in play the
+// left shoulder steps the ring as Tab does.
 #include "tests/desktop/desktop_fixture.h"
 
 #include <functional>
@@ -282,6 +283,12 @@ TEST_F(DesktopInput, DpadSteersWithTheArrowKeysRampInPlayAndMovesTheFocusInTheMe
     EXPECT_GT(byPad[17], 0.99f) << "full after 0.3 s";
     for (std::size_t i = 0; i < byPad.size(); ++i) EXPECT_NEAR(byPad[i], byKey[i], 1e-5f) << "frame " << i;
     EXPECT_EQ(focused(), nullptr) << "in play the d-pad drives; the focus ring stays away";
+    // The left shoulder steps through the buttons there, as Tab does.
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+    frames(2);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0);
+    frames(2);
+    EXPECT_NE(focused(), nullptr) << "the left shoulder focused a button in play";
 
     // On a menu page the d-pad moves the focus ring and holds no arrow.
     loadScene("Menu");
