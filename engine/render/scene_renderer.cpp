@@ -37,6 +37,16 @@ out vec3 vLocalNormal;
 out vec2 vUv;
 out vec3 vTint;
 out vec3 vShadowPos;
+out vec3 vAmbient;  // light without the sun's direct share
+out vec3 vSun;      // the sun's direct share, before shadowing
+out float vFog;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyGround;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+uniform vec4 uLook;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -48,6 +58,25 @@ void main() {
     vTint = aTint;
     // Looked up a little off the surface, so a face does not shadow itself in stripes.
     vShadowPos = (uLightViewProj * vec4(w.xyz + normalize(vNormal) * 0.06, 1.0)).xyz * 0.5 + 0.5;
+#ifndef PIXEL_LIGHT
+    // Faces are flat, so light made per vertex is the light of every pixel; the software
+    // rasterizer would pay for it per pixel. Two-sided: a face seen from behind is lit as its
+    // other side (winding says nothing here: the mirrored eye space and scales flip it).
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCamPos - w.xyz) < 0.0) n = -n;
+#if SURFACE == 1  // unlit and clouds (uLook)
+    vAmbient = vec3(uLook.x + uLook.y * n.y);
+    vSun = uSunColor * uLook.z;
+#else
+    vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
+    vAmbient = hemi * 0.55 + uSunColor * 0.25;
+    vSun = uSunColor * (0.6 * max(dot(n, normalize(-uSunDir)), 0.0));
+#endif
+#endif
+#ifndef PIXEL_FOG
+    float fo = clamp((length(uCamPos - w.xyz) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
+    vFog = fo * fo;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -61,6 +90,9 @@ in vec3 vLocalNormal;
 in vec2 vUv;
 in vec3 vTint;
 in vec3 vShadowPos;
+in vec3 vAmbient;
+in vec3 vSun;
+in float vFog;
 uniform vec4 uColor;
 uniform vec3 uPattern;
 uniform vec3 uSunDir;
@@ -108,10 +140,6 @@ float sunLight() {
 }
 
 void main() {
-    // Two-sided: a face seen from behind is lit as its other side (winding says nothing here,
-    // the mirrored eye space and mirrored scales flip it).
-    vec3 n = normalize(vNormal);
-    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
     vec3 base = uColor.rgb * vTint;
     float alpha = uColor.a;
     float spec = 0.0;
@@ -163,23 +191,28 @@ void main() {
 #elif SURFACE == 9  // concrete, rock, foliage, bark: layer uLook.x across the faces, times uLook.y
     base *= tex(uLook.x, uLookUv * faceCoords(vLocal, vLocalNormal)).rgb * uLook.y;
 #endif
-#if SURFACE == 1  // unlit, and clouds: lit from above, never dark (uLook)
-    vec3 col = base * (uLook.x + uLook.y * n.y) + uSunColor * uLook.z;
-#else
+#if SURFACE == 1
+    vec3 col = base * vAmbient + vSun;
+#elif defined(PIXEL_LIGHT)
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
     vec3 l = normalize(-uSunDir);
     float diff = max(dot(n, l), 0.0) * sunLight();
     vec3 hemi = mix(uSkyGround, uSkyTop, n.y * 0.5 + 0.5);
-    vec3 light = hemi * 0.55 + uSunColor * (0.25 + 0.6 * diff);
-    vec3 col = base * light;
-#if SURFACE == 6
+    vec3 col = base * (hemi * 0.55 + uSunColor * (0.25 + 0.6 * diff));
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(l + v);
     col += spec * pow(max(dot(n, h), 0.0), 40.0) * vec3(1.0) * (0.3 + 0.7 * step(0.001, diff));
+#else
+    vec3 col = base * (vAmbient + vSun * sunLight());
 #endif
-#endif
+#ifdef PIXEL_FOG
     float d = length(uCamPos - vWorld);
     float fo = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
     col = mix(col, uFogColor, fo * fo);
+#else
+    col = mix(col, uFogColor, vFog);
+#endif
     oColor = vec4(col, alpha);
 }
 )";
@@ -333,6 +366,11 @@ bool SceneRenderer::init() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao_);
+    glGenSamplers(1, &surfaceSampler_);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     su_.invViewProj = glGetUniformLocation(skyProgram_, "uInvViewProj");
     su_.top = glGetUniformLocation(skyProgram_, "uTop");
@@ -366,9 +404,10 @@ void SceneRenderer::release() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (surfaceSampler_) glDeleteSamplers(1, &surfaceSampler_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    skyProgram_ = shadowProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = shadowFbo_ = shadowTex_ = 0;
+    skyProgram_ = shadowProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = shadowFbo_ = shadowTex_ = surfaceSampler_ = 0;
     shadowTried_ = false;
     ready_ = false;
 }
@@ -381,6 +420,11 @@ SceneRenderer::WorldProgram* SceneRenderer::useProgram(int surface) {
     if (!p.tried) {
         p.tried = true;
         std::string head = "#version 330 core\n#define SURFACE " + std::to_string(look.program) + "\n";
+        // Shiny surfaces light each pixel (their highlight); the land's fog is made per pixel, as
+        // its few huge triangles reach from the camera to the horizon.
+        const bool shiny = look.program == static_cast<int>(Surface::Glass);
+        if (shiny || surface == kBlob) head += "#define PIXEL_LIGHT 1\n";
+        if (shiny || surface == kBlob || surface == static_cast<int>(Surface::Ground)) head += "#define PIXEL_FOG 1\n";
         std::string vs = head + kWorldVs, fs = head + kWorldFs;
         std::string name = "world surface " + std::to_string(look.program);
         p.id = buildProgram(name.c_str(), vs.c_str(), fs.c_str());
@@ -678,6 +722,9 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     // Textures only once there is something to put them on (the first screens have no world).
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, items.empty() ? 0 : textures_.texture());
+    // Nearest texels from the nearest mip level: at these metre scales a texel is about a pixel
+    // near the camera, so it looks the same as filtering and costs the software renderer far less.
+    glBindSampler(0, surfaceSampler_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
@@ -767,6 +814,7 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glBindSampler(0, 0);
     ++frameNo_;
     if (frameNo_ % 120 == 0) forgetStaleMeshes();
     checkGl("drawing the world");
