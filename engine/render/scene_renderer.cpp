@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/platform/log.h"
@@ -232,9 +233,10 @@ void main() {}
 // are made per vertex: far- and near-plane points are linear in screen space.
 const char* kSkyVs = R"(#version 330 core
 uniform mat4 uInvViewProj;
+uniform vec2 uCorners[5];  // a fan over the part of the screen the sky may show in
 noperspective out vec3 vRay;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec2 p = uCorners[gl_VertexID];
     vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
     vRay = b.xyz / b.w - a.xyz / a.w;
@@ -331,6 +333,38 @@ Mat4 inverse(const Mat4& src) {
     return r;
 }
 
+// The part of the screen (a fan of clip-space corners, none when empty) whose view rays dip less
+// below the horizon than the far edge of land at `landY` seen `reach` metres away: where the sky
+// can show. The screen's far-plane points are affine in its coordinates, so the rays' height is too.
+std::vector<float> skyFan(const Mat4& invViewProj, Vec3 eye, float landY, float reach) {
+    auto ray = [&](float x, float y) {
+        Vec3 f = invViewProj.transformPoint({x, y, 1});
+        float w = invViewProj.at(3, 0) * x + invViewProj.at(3, 1) * y + invViewProj.at(3, 2) + invViewProj.at(3, 3);
+        return f * (1.0f / w) - eye;
+    };
+    const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+    float longest = 0;
+    Vec3 r[4];
+    for (int i = 0; i < 4; ++i) {
+        r[i] = ray(cx[i], cy[i]);
+        longest = std::max(longest, r[i].length());
+    }
+    // A little margin below that dip, kept wherever a ray of any length on the screen might dip less.
+    const float dip = std::max(0.0f, eye.y - landY) / std::max(reach, 1.0f) + 0.02f;
+    float g[4];
+    for (int i = 0; i < 4; ++i) g[i] = r[i].y + dip * longest;
+    std::vector<float> fan;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        if (g[i] >= 0) fan.insert(fan.end(), {cx[i], cy[i]});
+        if ((g[i] >= 0) != (g[j] >= 0)) {
+            float t = g[i] / (g[i] - g[j]);
+            fan.insert(fan.end(), {cx[i] + (cx[j] - cx[i]) * t, cy[i] + (cy[j] - cy[i]) * t});
+        }
+    }
+    return fan;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() { release(); }
@@ -377,6 +411,7 @@ bool SceneRenderer::init() {
     su_.horizon = glGetUniformLocation(skyProgram_, "uHorizon");
     su_.ground = glGetUniformLocation(skyProgram_, "uGround");
     su_.sunDir = glGetUniformLocation(skyProgram_, "uSunDir");
+    su_.corners = glGetUniformLocation(skyProgram_, "uCorners");
     // The world programs are built when a surface is first drawn (the first screens draw none).
     textures_.start();
     checkGl("building the world renderer");
@@ -543,8 +578,23 @@ void SceneRenderer::setItemUniforms(const DrawItem& item, const Uniforms& u) {
     glUniform3f(u.pattern, item.patternSize.x, item.patternSize.y, item.patternSize.z);
 }
 
+bool SceneRenderer::inView(Vec3 center, float radius) const {
+    for (const auto& pl : frustum_)
+        if (pl[0] * center.x + pl[1] * center.y + pl[2] * center.z + pl[3] < -radius) return false;
+    return true;
+}
+
 void SceneRenderer::drawItem(const DrawItem& item) {
     if (!item.staticMesh) {
+        // A sphere around the mesh in the world: what lies outside the view costs no draw (the
+        // software renderer pays for every draw and vertex on the main thread).
+        static constexpr float kMeshRadius[] = {0.87f, 0.5f, 1.23f, 1.23f, 7.08f, 0.71f, 0.56f};  // Primitive order
+        static_assert(std::size(kMeshRadius) == static_cast<std::size_t>(Primitive::Count));
+        const Mat4& m = item.model;
+        float scale = 0;
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c)));
+        if (!inView(m.translation(), kMeshRadius[static_cast<int>(item.mesh)] * scale)) return;
         WorldProgram* p = useProgram(static_cast<int>(item.surface));
         if (!p) return;
         setItemUniforms(item, p->u);
@@ -556,11 +606,8 @@ void SceneRenderer::drawItem(const DrawItem& item) {
     // The patches in view, near to far: the near hills hide the mountains behind them early.
     std::vector<std::pair<float, const StaticMesh::Part*>> parts;
     for (const StaticMesh::Part& part : g->parts) {
-        bool inView = part.count > 0;
-        for (const auto& pl : frustum_)
-            if (pl[0] * part.center.x + pl[1] * part.center.y + pl[2] * part.center.z + pl[3] < -part.radius) inView = false;
         float distance = (part.center - frame_.camPos).length() - part.radius;
-        if (inView && distance <= part.farthest) parts.emplace_back(distance, &part);
+        if (part.count > 0 && distance <= part.farthest && inView(part.center, part.radius)) parts.emplace_back(distance, &part);
     }
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [distance, pp] : parts) {
@@ -751,7 +798,16 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     order.reserve(opaque.size());
     for (const DrawItem* d : opaque) order.emplace_back(nearness(d), d);
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [k, d] : order) drawItem(*d);
+    bool land = false;
+    float landY = 0, landReach = 0;
+    for (const auto& [k, d] : order) {
+        drawItem(*d);
+        if (d->background && !d->staticMesh && d->surface == Surface::Ground) {
+            land = true;
+            landY = d->model.translation().y;
+            landReach = 0.5f * std::min(d->patternSize.x, d->patternSize.z);
+        }
+    }
 
     if (view.drawSky) {
         glDepthMask(GL_FALSE);
@@ -762,10 +818,18 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
         glUniform3f(su_.horizon, view.sky.horizonColor.r, view.sky.horizonColor.g, view.sky.horizonColor.b);
         glUniform3f(su_.ground, view.sky.groundColor.r, view.sky.groundColor.g, view.sky.groundColor.b);
         glUniform3f(su_.sunDir, sun.x, sun.y, sun.z);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++drawCalls_;
-        glBindVertexArray(vao_);
+        // Below the horizon the land covers the view out to the far plane: the sky is drawn only
+        // above the line where it can show, so the software renderer does not visit the pixels
+        // the land covers once more.
+        std::vector<float> fan{-1, -1, 1, -1, 1, 1, -1, 1};
+        if (land && !view.orthographic) fan = skyFan(inv, view.cameraPosition, landY, std::min(farZ, landReach));
+        if (fan.size() >= 6) {
+            glUniform2fv(su_.corners, static_cast<GLsizei>(fan.size() / 2), fan.data());
+            glBindVertexArray(skyVao_);
+            glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan.size() / 2));
+            ++drawCalls_;
+            glBindVertexArray(vao_);
+        }
     }
 
     glEnable(GL_BLEND);

@@ -139,6 +139,8 @@ private:
     };
     static constexpr int kBlob = 100;
     WorldProgram* useProgram(int surface);
+    // Whether a sphere (world space) reaches into the camera's view.
+    bool inView(Vec3 center, float radius) const;
     void drawMesh(Primitive p);
     void drawItem(const DrawItem& item);
     void setItemUniforms(const DrawItem& item, const Uniforms& u);
@@ -157,7 +159,7 @@ private:
     std::array<WorldProgram, static_cast<int>(Surface::Cloud) + 2> programs_{};  // the last: blob shadows
     FrameValues frame_;
     struct SkyUniforms {
-        GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, sunDir = -1;
+        GLint invViewProj = -1, top = -1, horizon = -1, ground = -1, sunDir = -1, corners = -1;
     } su_;
     SurfaceTextures textures_;
     std::unordered_map<const StaticMesh*, GpuMesh> staticMeshes_;
