@@ -6,9 +6,10 @@
 //   - it sees the road from the vehicle as the screen shows it (ground and obstacles ahead, up to
 //     `sight` metres, within the view), the direction arrow of the screen, the parking bay once in
 //     view and the gear lever; it never reads the level's route.
-// It does nothing clever: no air control, no line through a corner, a steady speed it trusts.
+// It does nothing clever: no air control, no line through a corner, a steady speed it trusts; past
+// an obstacle it takes the wider gap, chosen once it has seen it and held until it is by.
 // attach() hooks it into an engine's frame (after input); the ride ends with the level-complete
-// page ("finished"), another page or a crash ("failed"), or the driver's own give-up ("stuck").
+// page ("finished"), or another page or a crash ("failed", with ending() telling what it was).
 // Depends on engine/core, engine/input, engine/physics (ray casts), engine/time, game/play
 // (GameManager, ParkingController, Autopilot's lever access), the vehicle and motorbike kits.
 #pragma once

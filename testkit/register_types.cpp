@@ -8,6 +8,7 @@
 
 #define ZV_TESTKIT_REGISTRATIONS(X) \
     X(zvOnRegister_autopilot_command) \
+    X(zvOnRegister_human_driver_command) \
     X(zvOnRegister_ghost_commands) \
     X(zvOnRegister_promo_commands) \
     X(zvOnRegister_menu_page_commands) \
