@@ -149,13 +149,16 @@ void main() {
     oColor = vec4(0.0, 0.0, 0.0, alpha * smoothstep(1.0, 0.15, r));
     return;
 #elif SURFACE == 2  // road
-    if (vLocalNormal.y > 0.5) {
+    // One texture read for the top and the sides alike: the software rasterizer runs both
+    // sides of a branch for every pixel.
+    bool top = vLocalNormal.y > 0.5;
+    vec2 p = vLocal.xz;
+    vec3 grain = detail(top ? ASPHALT : CONCRETE, top ? p / 3.0 : faceCoords(vLocal, vLocalNormal) / 2.5);
+    if (top) {
         float hw = uPattern.x * 0.5;
         float ax = abs(vLocal.x);
-        vec2 p = vLocal.xz;
         // One grain sample serves the asphalt, its paint and the kerb; broad patches of older
         // and newer asphalt come from the hash, faint enough not to flicker in the distance.
-        vec3 grain = detail(ASPHALT, p / 3.0);
         base *= grain * (0.96 + hash(floor(p * 0.25)) * 0.06);
         float edge = step(hw - 0.7, ax) * step(ax, hw - 0.45);
         float dash = step(ax, 0.1) * step(0.55, fract(vLocal.z / 6.0));
@@ -166,7 +169,7 @@ void main() {
         vec3 kc = mod(floor(vLocal.z / 1.6), 2.0) < 1.0 ? vec3(0.82, 0.12, 0.10) : vec3(0.94);
         base = mix(base, kc * paint, kerb);
     } else {
-        base = vec3(0.55, 0.53, 0.50) * detail(CONCRETE, faceCoords(vLocal, vLocalNormal) / 2.5);
+        base = vec3(0.55, 0.53, 0.50) * grain;
     }
 #elif SURFACE == 3  // checker
     float cell = 0.5;
@@ -365,6 +368,17 @@ std::vector<float> skyFan(const Mat4& invViewProj, Vec3 eye, float landY, float 
     return fan;
 }
 
+// A sphere around a primitive item in the world, about its origin.
+float boundingRadius(const DrawItem& item) {
+    static constexpr float kMeshRadius[] = {0.87f, 0.5f, 1.23f, 1.23f, 7.08f, 0.71f, 0.56f};  // Primitive order
+    static_assert(std::size(kMeshRadius) == static_cast<std::size_t>(Primitive::Count));
+    const Mat4& m = item.model;
+    float scale = 0;
+    for (int c = 0; c < 3; ++c)
+        scale = std::max(scale, std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c)));
+    return kMeshRadius[static_cast<int>(item.mesh)] * scale;
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() { release(); }
@@ -400,11 +414,6 @@ bool SceneRenderer::init() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     glGenVertexArrays(1, &skyVao_);
-    glGenSamplers(1, &surfaceSampler_);
-    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-    glSamplerParameteri(surfaceSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     su_.invViewProj = glGetUniformLocation(skyProgram_, "uInvViewProj");
     su_.top = glGetUniformLocation(skyProgram_, "uTop");
@@ -439,10 +448,9 @@ void SceneRenderer::release() {
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    if (surfaceSampler_) glDeleteSamplers(1, &surfaceSampler_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
-    skyProgram_ = shadowProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = shadowFbo_ = shadowTex_ = surfaceSampler_ = 0;
+    skyProgram_ = shadowProgram_ = vbo_ = ibo_ = vao_ = skyVao_ = shadowFbo_ = shadowTex_ = 0;
     shadowTried_ = false;
     ready_ = false;
 }
@@ -586,15 +594,9 @@ bool SceneRenderer::inView(Vec3 center, float radius) const {
 
 void SceneRenderer::drawItem(const DrawItem& item) {
     if (!item.staticMesh) {
-        // A sphere around the mesh in the world: what lies outside the view costs no draw (the
-        // software renderer pays for every draw and vertex on the main thread).
-        static constexpr float kMeshRadius[] = {0.87f, 0.5f, 1.23f, 1.23f, 7.08f, 0.71f, 0.56f};  // Primitive order
-        static_assert(std::size(kMeshRadius) == static_cast<std::size_t>(Primitive::Count));
-        const Mat4& m = item.model;
-        float scale = 0;
-        for (int c = 0; c < 3; ++c)
-            scale = std::max(scale, std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c)));
-        if (!inView(m.translation(), kMeshRadius[static_cast<int>(item.mesh)] * scale)) return;
+        // What lies outside the view costs no draw (the software renderer pays for every draw
+        // and vertex on the main thread).
+        if (!inView(item.model.translation(), boundingRadius(item))) return;
         WorldProgram* p = useProgram(static_cast<int>(item.surface));
         if (!p) return;
         setItemUniforms(item, p->u);
@@ -683,11 +685,12 @@ bool SceneRenderer::drawShadowMap(const std::vector<DrawItem>& items, Vec3 sun, 
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(shadowLightViewProj_, 1, GL_FALSE, frame_.lightViewProj.m);
     glBindVertexArray(vao_);
-    const float reach = kHalf * 1.5f;
     for (const DrawItem& it : items) {
         if (!it.castShadow || it.staticMesh || it.color.a <= 0.999f) continue;
-        Vec3 at = it.model.translation();
-        if (std::fabs(at.x - focus.x) > reach || std::fabs(at.z - focus.z) > reach) continue;
+        // Only casters whose sphere reaches into the sun's box.
+        const Vec3 at = frame_.lightViewProj.transformPoint(it.model.translation());
+        const float r = boundingRadius(it);
+        if (std::fabs(at.x) > 1 + r / kHalf || std::fabs(at.y) > 1 + r / kHalf || std::fabs(at.z) > 1 + r / kDepth) continue;
         glUniformMatrix4fv(shadowModel_, 1, GL_FALSE, it.model.m);
         drawMesh(it.mesh);
     }
@@ -769,9 +772,6 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     // Textures only once there is something to put them on (the first screens have no world).
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, items.empty() ? 0 : textures_.texture());
-    // Nearest texels from the nearest mip level: at these metre scales a texel is about a pixel
-    // near the camera, so it looks the same as filtering and costs the software renderer far less.
-    glBindSampler(0, surfaceSampler_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
@@ -878,7 +878,6 @@ void SceneRenderer::draw(const WorldView& view, const std::vector<DrawItem>& ite
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    glBindSampler(0, 0);
     ++frameNo_;
     if (frameNo_ % 120 == 0) forgetStaleMeshes();
     checkGl("drawing the world");

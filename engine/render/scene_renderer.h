@@ -152,7 +152,7 @@ private:
 
     GLuint skyProgram_ = 0, shadowProgram_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, skyVao_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0, surfaceSampler_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
     bool shadowTried_ = false;
     GLint shadowModel_ = -1, shadowLightViewProj_ = -1;
     std::array<MeshRange, static_cast<int>(Primitive::Count)> ranges_{};
