@@ -9,7 +9,10 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -24,11 +27,21 @@
 namespace engine {
 
 // A vertex of a static mesh made once in world space (a level's scenery): its own colour, so
-// thousands of shapes are one draw per surface.
+// thousands of shapes are one draw per surface. Packed to 20 bytes (from 36): a level's scenery
+// has hundreds of thousands of them, kept here and again in the driver.
 struct TintedVertex {
     float px, py, pz;
-    float nx, ny, nz;
-    float r, g, b;
+    std::uint32_t normal;     // signed 10:10:10:2, x in the low bits
+    std::uint8_t r, g, b, a;  // colour, 0 to 1 as 0 to 255
+
+    static TintedVertex make(Vec3 p, Vec3 n, Color c) {
+        auto snorm = [](float v, int shift) {
+            const auto i = static_cast<std::int32_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+            return (static_cast<std::uint32_t>(i) & 0x3ffu) << shift;
+        };
+        auto unorm = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return {p.x, p.y, p.z, snorm(n.x, 0) | snorm(n.y, 10) | snorm(n.z, 20), unorm(c.r), unorm(c.g), unorm(c.b), 255};
+    }
 };
 
 struct StaticMesh {

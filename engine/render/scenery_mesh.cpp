@@ -40,7 +40,7 @@ struct Builder {
         current = s;
         Vec3 w = toWorld.transformPoint(p);
         Vec3 wn = normalToWorld.transformDirection(n).normalized();
-        mesh.vertices.push_back({w.x, w.y, w.z, wn.x, wn.y, wn.z, c.r, c.g, c.b});
+        mesh.vertices.push_back(TintedVertex::make(w, wn, c));
     }
     void quad(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
         auto& t = triangles[{cell, small, current}];
