@@ -63,24 +63,22 @@ TEST_F(DesktopSound, SourcesPlayAtTheMasterVolume) {
 double brightness(const engine::SoundClip& c) {
     double level = 0, step = 0;
     for (std::size_t i = 1; i < c.samples.size(); ++i) {
-        level += std::fabs(c.samples[i]);
-        step += std::fabs(c.samples[i] - c.samples[i - 1]);
+        level += std::fabs(c.at(i));
+        step += std::fabs(c.at(i) - c.at(i - 1));
     }
     return level > 0 ? step / level : 0;
 }
 
-TEST(SoundSynth, RideSoundsAreMadeAndTheEngineHasABrightLayer) {
+// In the DesktopSound suite so the desktop run (one filter per suite) plays it.
+TEST_F(DesktopSound, RideSoundsAreMadeAndTheEngineHasABrightLayer) {
     const int rate = 48000;
     for (const char* name : {"Skid", "Boost", "Jump", "Landing", "Engine", "EngineBright"}) {
         auto c = engine::SoundSynth::make(name, rate);
         ASSERT_NE(c, nullptr) << name;
         float peak = 0;
-        for (float v : c->samples) {
-            ASSERT_TRUE(std::isfinite(v)) << name;
-            peak = std::max(peak, std::fabs(v));
-        }
+        for (std::size_t i = 0; i < c->samples.size(); ++i) peak = std::max(peak, std::fabs(c->at(i)));
         EXPECT_GT(peak, 0.2f) << name << " is heard";
-        EXPECT_LE(peak, 1.0f) << name << " never clips";
+        EXPECT_LT(peak, 0.999f) << name << " never clips";
         EXPECT_GT(c->seconds(), 0.2) << name;
     }
     auto idle = engine::SoundSynth::make("Engine", rate);

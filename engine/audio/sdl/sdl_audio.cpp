@@ -139,7 +139,7 @@ struct SdlAudioBackend::Impl {
                 if (v.silentLeft <= 0 && !v.loop) v.ended = true;
                 continue;
             }
-            const std::vector<float>& s = v.clip->samples;
+            const std::vector<std::int16_t>& s = v.clip->samples;
             const double n = static_cast<double>(s.size());
             const float g = v.gain * master;
             for (int i = 0; i < frames; ++i) {
@@ -153,12 +153,14 @@ struct SdlAudioBackend::Impl {
                 auto i0 = static_cast<std::size_t>(v.position);
                 std::size_t i1 = i0 + 1 < s.size() ? i0 + 1 : (v.loop ? 0 : i0);
                 float f = static_cast<float>(v.position - static_cast<double>(i0));
-                float x = s[i0] + (s[i1] - s[i0]) * f;
+                const float x0 = s[i0], x1 = s[i1];
+                float x = x0 + (x1 - x0) * f;
                 if (v.bright && v.blend > 0) {
-                    const std::vector<float>& b = v.bright->samples;
-                    x += (b[i0] + (b[i1] - b[i0]) * f - x) * v.blend;
+                    const std::vector<std::int16_t>& b = v.bright->samples;
+                    const float b0 = b[i0], b1 = b[i1];
+                    x += (b0 + (b1 - b0) * f - x) * v.blend;
                 }
-                x *= g;
+                x *= g * SoundClip::kScale;
                 out[i * 2] += x;
                 out[i * 2 + 1] += x;
                 v.position += v.rate;

@@ -130,7 +130,8 @@ std::shared_ptr<SoundClip> pack(const std::string& name, Buffer& b, float peak =
     auto c = std::make_shared<SoundClip>();
     c->name = name;
     c->rate = b.rate;
-    c->samples = std::move(b.s);
+    c->samples.reserve(b.s.size());
+    for (float v : b.s) c->samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
     return c;
 }
 

@@ -2,9 +2,11 @@
 // whooshes, the countdown beep, coin, star and pickup chimes, crash and brake noises, tyre squeal,
 // boost roar, jump and landing, an engine loop (with a bright layer under load) whose pitch the
 // mixer bends with the revs, jingles for a won and a lost level,
-// and one music loop per scene. Clips are mono floats made on first use at the device's rate.
+// and one music loop per scene. Clips are mono 16-bit samples (half the memory of floats: the
+// music loops alone are half a minute) made at the device's rate.
 // Depends on the standard library only.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +16,10 @@ namespace engine {
 struct SoundClip {
     std::string name;
     int rate = 48000;
-    std::vector<float> samples;  // mono, -1 .. 1
+    std::vector<std::int16_t> samples;  // mono, full scale 32767
+    static constexpr float kScale = 1.0f / 32767.0f;
+    // Sample i in -1 .. 1.
+    float at(std::size_t i) const { return static_cast<float>(samples[i]) * kScale; }
     double seconds() const { return rate > 0 ? static_cast<double>(samples.size()) / rate : 0; }
 };
 
