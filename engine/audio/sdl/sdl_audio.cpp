@@ -3,6 +3,7 @@
 #include "engine/audio/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +73,9 @@ struct SdlAudioBackend::Impl {
             std::lock_guard<std::mutex> g(clipMutex);
             made[n] = std::move(c);
         }
+        // The music loops are built in float buffers of megabytes; freed, they stay in this
+        // thread's malloc arena for the rest of the run unless handed back.
+        malloc_trim(0);
     }
     void startMaking() {
         for (const std::string& n : SoundSynth::names()) known.insert(n);
