@@ -144,6 +144,10 @@ struct Chord {
 // plucked arpeggio.
 std::shared_ptr<SoundClip> music(const std::string& name, int rate, double bpm, const std::vector<Chord>& chords,
                                  bool drive) {
+    // The loops are the longest clips by far; their brightest part, the hats, is noise filtered
+    // to 6-12 kHz, which 32 kHz still holds, at two thirds of the memory of 48 kHz (the mixer
+    // resamples by the clip's rate).
+    rate = std::min(rate, 32000);
     const double beat = 60.0 / bpm;
     const double bar = beat * 4;
     const int bars = static_cast<int>(chords.size()) * 2;
