@@ -14,11 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +27,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -154,6 +155,17 @@ void busiestLevelFrames(benchmark::State& state, bool fullPool) {
 void BM_BusiestLevel(benchmark::State& state) { busiestLevelFrames(state, false); }
 void BM_BusiestLevelFullParticles(benchmark::State& state) { busiestLevelFrames(state, true); }
 
+// The high-water mark of a running process's own memory, 0 once it is gone. The rusage of a
+// spawned child is no use here: Linux carries the spawning process's resident size over the exec,
+// so after the in-process benchmarks it reported this benchmark's own peak, not the program's.
+long highWaterKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // Runs the program; its stdout goes to `out`. Returns the exit status, and its peak memory.
 int runProgram(const std::vector<std::string>& args, std::string& out, long& maxRssKb, double& seconds) {
     int pipeFd[2];
@@ -180,15 +192,25 @@ int runProgram(const std::vector<std::string>& args, std::string& out, long& max
         close(pipeFd[0]);
         return -1;
     }
+    // Its high-water mark, looked at while it runs (it only grows, so the last look is near its end).
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{0};
+    std::thread watch([&] {
+        while (!done) {
+            peak = std::max(peak.load(), highWaterKb(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
     char buf[4096];
     ssize_t n;
     while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
     close(pipeFd[0]);
     int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
+    waitpid(pid, &status, 0);
+    done = true;
+    watch.join();
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    maxRssKb = ru.ru_maxrss;
+    maxRssKb = peak;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
