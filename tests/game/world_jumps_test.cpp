@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "kits/motorbike/bike_controller.h"
 #include "kits/vehicle/car_controller.h"
 #include "tests/game/level_controller_probe.h"
+#include "tests/support/object_tree.h"
 
 namespace worldjumps {
 
@@ -42,10 +42,7 @@ constexpr double kDt = 1.0 / 60;
 
 Vec3 flat(Vec3 v) { return Vec3{v.x, 0, v.z}.normalized(); }
 
-void walk(GameObject* g, const std::function<void(GameObject*)>& fn) {
-    fn(g);
-    for (auto& c : g->children()) walk(c.get(), fn);
-}
+using testsupport::walk;
 
 // The vehicle under test, whichever kit drives it.
 struct Ride {

@@ -35,6 +35,7 @@
 #include "game/play/trigger_handler.h"
 #include "game/play/trigger_move_ai.h"
 #include "kits/motorbike/bike_camera.h"
+#include "tests/support/object_tree.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ constexpr int kLevels = 22;
 
 float flatDist(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-void walk(GameObject* g, const std::function<void(GameObject*)>& fn) {
-    fn(g);
-    for (auto& c : g->children()) walk(c.get(), fn);
-}
+using testsupport::walk;
 
 std::vector<GameObject*> withComponent(GameObject* root, const std::function<bool(GameObject*)>& pred) {
     std::vector<GameObject*> out;
