@@ -56,18 +56,24 @@ void driveOn(GameManager* gm, bool& forwards) {
     kits::ScreenControls::release(forwards ? kits::DriveControl::Brake : kits::DriveControl::Gas);
 }
 
+// Level 1 with the rally car and a three-minute ghost of it stored, a second into the ride.
+GameManager* rideWithGhost(engine::Engine& e, bool& forwards) {
+    e.prefs().setBlob(GhostRun::ghostKey(1, 1), threeMinutes(1, 1).encode());
+    GameManager* gm = loadLevel(e, 1, 1);
+    for (int i = 0; i < 60; ++i) {
+        driveOn(gm, forwards);
+        e.frame(kFrame);
+    }
+    return gm;
+}
+
 void BM_GhostRunFrame(benchmark::State& state) {
     Quiet quiet;
     const bool racing = state.range(0) != 0;
     engine::Engine e;
     e.prefs().setString("Ghosts", racing ? "On" : "Off");
-    e.prefs().setBlob(GhostRun::ghostKey(1, 1), threeMinutes(1, 1).encode());
-    GameManager* gm = loadLevel(e, 1, 1);
     bool forwards = true;
-    for (int i = 0; i < 60; ++i) {
-        driveOn(gm, forwards);
-        e.frame(kFrame);
-    }
+    GameManager* gm = rideWithGhost(e, forwards);
     GhostRun* g = GhostRun::instance.get();
     if (!g || !g->recording || (racing && !g->ghost)) {
         state.SkipWithError("no recording (or no ghost) on level 1");
@@ -93,13 +99,8 @@ BENCHMARK(BM_GhostRunFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 void BM_InGameFrameWithGhost(benchmark::State& state) {
     Quiet quiet;
     engine::Engine e;
-    e.prefs().setBlob(GhostRun::ghostKey(1, 1), threeMinutes(1, 1).encode());
-    GameManager* gm = loadLevel(e, 1, 1);
     bool forwards = true;
-    for (int i = 0; i < 60; ++i) {
-        driveOn(gm, forwards);
-        e.frame(kFrame);
-    }
+    GameManager* gm = rideWithGhost(e, forwards);
     GhostRun* g = GhostRun::instance.get();
     if (!g || !g->ghost) {
         state.SkipWithError("no ghost rides on level 1");
