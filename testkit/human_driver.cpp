@@ -207,7 +207,7 @@ void HumanDriver::remember(const engine::GameObject& g) const {
 void HumanDriver::plan(Seen& o, const Vec3& flat, const Vec3& pos, float halfWidth) const {
     game::GameManager* gm = game::GameManager::instance.get();
     engine::GameObject* player = gm ? gm->player.get() : nullptr;
-    const Vec3 r = dot(o.road, flat) < 0 ? -o.road : o.road;
+    const Vec3 r = o.roadAlong(flat);
     const Vec3 s = turned(r, 90);
     float half[2] = {0, 0}, edge[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
@@ -431,12 +431,12 @@ void HumanDriver::decide(double now) {
     for (Seen& o : obstacles_) {
         if (!o.planned && !o.moving && now - o.firstSeen > 0.4) plan(o, flat, pos, halfWidth);
         if (!o.planned || o.moving) continue;
-        const Vec3 r = dot(o.road, flat) < 0 ? -o.road : o.road;
+        const Vec3 r = o.roadAlong(flat);
         const float ahead = dot(o.at - pos, r);
         if (ahead > -3.5f && ahead < 32 && ahead < passAhead) pass = &o, passAhead = ahead;
     }
     if (pass) {
-        const Vec3 r = dot(pass->road, flat) < 0 ? -pass->road : pass->road;
+        const Vec3 r = pass->roadAlong(flat);
         const float lookAhead = std::clamp(std::fabs(speed) / 3.6f * 0.9f, 7.0f, 14.0f);
         const Vec3 target = pass->at + turned(r, 90) * pass->passAt + r * (lookAhead - passAhead);
         engine::RaycastHit hit;

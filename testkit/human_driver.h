@@ -80,6 +80,8 @@ private:
         const engine::GameObject* id = nullptr;
         engine::Vec3 at{}, firstAt{};
         engine::Vec3 road{};  // the way the road runs there: the block's faces show it
+        // That way, pointed as the vehicle heads.
+        engine::Vec3 roadAlong(const engine::Vec3& flat) const { return dot(road, flat) < 0 ? -road : road; }
         double firstSeen = 0;
         bool moving = false;
         bool planned = false;

@@ -71,8 +71,7 @@ struct ReportScope {
     ~ReportScope() {
         State& s = state();
         if (--s.depth > 0) return;
-        for (auto it = s.templates.begin(); it != s.templates.end();)
-            it = it->second->bytes > kKeptTemplateBytes ? s.templates.erase(it) : std::next(it);
+        std::erase_if(s.templates, [](const auto& t) { return t.second->bytes > kKeptTemplateBytes; });
     }
     ReportScope(const ReportScope&) = delete;
 };
